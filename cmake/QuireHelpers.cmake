@@ -1,0 +1,96 @@
+# Build conventions shared by every module.
+#
+#   quire_add_library(NAME <target> [OUTPUT <file name without .dll>]
+#                     [DEF <file.def>] SOURCES ... [LIBS ...] [DEFINES ...])
+#       A DLL in the output folder (bin/), linked with the framework layer's
+#       per-module static part.
+#   quire_add_test(<target> SOURCES ... [LIBS ...] [DATA_DIR <dir>])
+#       A GoogleTest program in tests/, one CTest entry, run under Wine.
+#   quire_add_host_test(<name> COMMAND ...)
+#       A check that runs on the Linux side (interoperability with real tools).
+
+set(QUIRE_BIN_DIR   ${CMAKE_BINARY_DIR}/bin)
+set(QUIRE_TEST_DIR  ${CMAKE_BINARY_DIR}/tests)
+set(QUIRE_SCRATCH   ${CMAKE_BINARY_DIR}/scratch)
+set(QUIRE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(QUIRE_PYTHON /usr/bin/python3)
+file(MAKE_DIRECTORY ${QUIRE_BIN_DIR} ${QUIRE_TEST_DIR} ${QUIRE_SCRATCH})
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${QUIRE_BIN_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${QUIRE_BIN_DIR})
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+
+# Windows path of a Linux path, as Wine's Z: drive shows it.
+function(quire_win_path out path)
+  string(REPLACE "/" "\\" p "${path}")
+  set(${out} "Z:${p}" PARENT_SCOPE)
+endfunction()
+
+quire_win_path(QUIRE_BIN_DIR_WIN ${QUIRE_BIN_DIR})
+configure_file(${CMAKE_SOURCE_DIR}/tools/wine-run.in ${CMAKE_BINARY_DIR}/wine-run
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+                                GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE
+               @ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+set(QUIRE_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
+
+# One C runtime, one libgcc and one libstdc++ for every module, so objects
+# and exceptions cross DLL boundaries; the DLLs ship beside the binaries.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+                OUTPUT_VARIABLE _stdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libgcc_s_dw2-1.dll
+                OUTPUT_VARIABLE _libgcc OUTPUT_STRIP_TRAILING_WHITESPACE)
+foreach(dll ${_stdcxx} ${_libgcc}
+            /usr/${QUIRE_TRIPLET}/lib/libwinpthread-1.dll
+            /usr/${QUIRE_TRIPLET}/lib/zlib1.dll)
+  if(NOT EXISTS ${dll})
+    message(FATAL_ERROR "runtime DLL not found: ${dll} (run scripts/setup)")
+  endif()
+  file(COPY ${dll} DESTINATION ${QUIRE_BIN_DIR})
+endforeach()
+
+add_compile_definitions(_MBCS STRICT WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0600)
+set(QUIRE_WARNINGS -Wall -Wextra)
+add_link_options(-shared-libgcc)
+
+# GoogleTest from Debian's source package, built with the cross toolchain.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+function(quire_add_library)
+  cmake_parse_arguments(A "" "NAME;OUTPUT;DEF" "SOURCES;LIBS;DEFINES;PRIVATE_LIBS" ${ARGN})
+  add_library(${A_NAME} SHARED ${A_SOURCES})
+  target_compile_options(${A_NAME} PRIVATE ${QUIRE_WARNINGS})
+  if(A_OUTPUT)
+    set_target_properties(${A_NAME} PROPERTIES OUTPUT_NAME ${A_OUTPUT})
+  endif()
+  set_target_properties(${A_NAME} PROPERTIES PREFIX "")
+  if(A_DEF)
+    target_sources(${A_NAME} PRIVATE ${A_DEF})
+  endif()
+  if(A_DEFINES)
+    target_compile_definitions(${A_NAME} PRIVATE ${A_DEFINES})
+  endif()
+  target_link_libraries(${A_NAME} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+endfunction()
+
+function(quire_add_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${QUIRE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} gmock gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIRE_TEST_DIR})
+  set(work ${QUIRE_SCRATCH}/${name})
+  file(MAKE_DIRECTORY ${work})
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${work})
+endfunction()
+
+function(quire_add_host_test name)
+  cmake_parse_arguments(A "" "" "COMMAND;DEPENDS" ${ARGN})
+  set(work ${QUIRE_SCRATCH}/${name})
+  file(MAKE_DIRECTORY ${work})
+  add_test(NAME ${name} COMMAND ${A_COMMAND} WORKING_DIRECTORY ${work})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QUIRE_WINE_RUN=${QUIRE_WINE_RUN};QUIRE_TEST_DIR=${QUIRE_TEST_DIR};QUIRE_BIN_DIR=${QUIRE_BIN_DIR}")
+endfunction()
