@@ -94,3 +94,28 @@ function(quire_add_host_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QUIRE_WINE_RUN=${QUIRE_WINE_RUN};QUIRE_TEST_DIR=${QUIRE_TEST_DIR};QUIRE_BIN_DIR=${QUIRE_BIN_DIR}")
 endfunction()
+
+#   quire_add_plugin(NAME <target> SOURCES ... [LIBS ...] [OUTPUT_DIR <dir>]
+#                    [DEF <file.def>] [DEFINES ...] [OWN_DLLMAIN])
+#       A plug-in module <target>.qxm (default folder bin/): an extension
+#       module of the framework layer, whose run-time classes join the
+#       program's list of extension libraries while it is loaded.  The
+#       standard extension entry point is compiled in unless OWN_DLLMAIN is
+#       given.  DEF names undecorated exports, e.g. "IsAutoLoad = IsAutoLoad@4".
+function(quire_add_plugin)
+  cmake_parse_arguments(A "OWN_DLLMAIN" "NAME;OUTPUT_DIR;DEF" "SOURCES;LIBS;DEFINES" ${ARGN})
+  set(sources ${A_SOURCES})
+  if(NOT A_OWN_DLLMAIN)
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/platform/afx/ext/afxextmain.cpp)
+  endif()
+  set(def_args)
+  if(A_DEF)
+    set(def_args DEF ${A_DEF})
+  endif()
+  quire_add_library(NAME ${A_NAME} ${def_args} SOURCES ${sources}
+                    LIBS afx ${A_LIBS} DEFINES _AFXEXT ${A_DEFINES})
+  set_target_properties(${A_NAME} PROPERTIES SUFFIX ".qxm")
+  if(A_OUTPUT_DIR)
+    set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${A_OUTPUT_DIR})
+  endif()
+endfunction()

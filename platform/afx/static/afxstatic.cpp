@@ -1,0 +1,56 @@
+// The per-module part of the framework: linked into every module (and into
+// QuireAfx.dll itself), so each one owns exactly one AFX_MODULE_STATE and its
+// run-time classes land in its own class list.
+#include <afx.h>
+
+namespace {
+
+struct StaticModuleState
+{
+    AFX_MODULE_STATE state;
+
+    StaticModuleState()
+    {
+        HMODULE hModule = NULL;
+        // An address inside this module names the module we are linked into.
+        ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                 GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                             (LPCSTR)(void*)&AfxGetStaticModuleState, &hModule);
+        state.m_bDLL = hModule != ::GetModuleHandleA(NULL);
+        state.m_hCurrentInstanceHandle = (HINSTANCE)hModule;
+        state.m_hCurrentResourceHandle = (HINSTANCE)hModule;
+        state.m_lpszCurrentAppName = NULL;
+        state.m_pClassList = NULL;
+        state.m_pNextModule = NULL;
+        AfxRegisterModuleState(&state);
+    }
+    ~StaticModuleState() { AfxUnregisterModuleState(&state); }
+};
+
+} // namespace
+
+AFX_MODULE_STATE* AFXAPI AfxGetStaticModuleState()
+{
+    // Built on first use, so classes registered by static objects of any
+    // translation unit find it regardless of initialisation order.
+    static StaticModuleState s_state;
+    return &s_state.state;
+}
+
+void AFXAPI AfxClassInit(CRuntimeClass* pNewClass)
+{
+    AFX_MODULE_STATE* pState = AfxGetStaticModuleState();
+    AfxLockGlobals(CRIT_RUNTIMECLASSLIST);
+    pNewClass->m_pNextClass = pState->m_pClassList;
+    pState->m_pClassList = pNewClass;
+    AfxUnlockGlobals(CRIT_RUNTIMECLASSLIST);
+}
+
+AFX_CLASSINIT::AFX_CLASSINIT(CRuntimeClass* pNewClass)
+{
+    AfxClassInit(pNewClass);
+}
+
+// The state exists (and an EXE's is known as the program's) before main()
+// or DllMain run, even in a module that declares no classes.
+static AFX_MODULE_STATE* const s_pForceState = AfxGetStaticModuleState();
