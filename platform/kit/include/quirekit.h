@@ -28,16 +28,31 @@
  *                         24 or 32 (bit fields 8-8-8) bits; other palette
  *                         depths are written as 8 bits. Quality is ignored.
  *   KIT_FORMAT_TIFF  3    TIFF through the platform's imaging component
- *                         (WIC) once that codec is registered. Quality 0:
- *                         lossless (LZW; CCITT group 4 at 1 bit); 1..255:
- *                         JPEG-compressed with the JPEG mapping below.
+ *                         (WIC), registered with the kit. Always lossless:
+ *                         the encoder is asked for LZW (CCITT group 4 at 1
+ *                         bit) and may store uncompressed strips instead
+ *                         (Wine's does); WIC has no JPEG coding inside TIFF,
+ *                         so factors 1..255 store the same as 0, and factors
+ *                         outside 0..255 are KIT_ERR_INVALID. Written at 1
+ *                         (black and white, or palette), 4 and 8 (grey ramp
+ *                         as grey, else palette) and 24 bits, with the
+ *                         resolutions in dots per inch.
  *   KIT_FORMAT_JPEG  10   JPEG (ITU-T T.81) through WIC. The quality factor
  *                         runs from 2 (best) to 255 (smallest file); 0 means
- *                         the default factor 20. The encoder's image quality
+ *                         the default factor 20; outside 0..255 it is
+ *                         KIT_ERR_INVALID. The encoder's image quality
  *                         is q = 100 - (factor * 100 + 127) / 255, limited to
  *                         1..100, as a fraction q / 100: factor 30 gives 88,
- *                         factor 100 gives 61. 8-bit grey bitmaps are coded
- *                         as one grey component, 24-bit ones as YCbCr.
+ *                         factor 100 gives 61 (Wine's encoder ignores it and
+ *                         always codes at 75). 8-bit bitmaps are coded as one
+ *                         grey component (each pixel the grey level of its
+ *                         palette entry), 24-bit ones as YCbCr. The JFIF
+ *                         header carries the resolutions in dots per inch,
+ *                         or no unit when the bitmap has none (loading then
+ *                         gives 0). Loading refuses, before allocating, frame
+ *                         sizes beyond the kit's limits (KIT_ERR_TOOBIG) or
+ *                         beyond what the data can code, and data without its
+ *                         end marker (KIT_ERR_BADDATA).
  *   KIT_FORMAT_JBIG  115  JBIG (ITU-T T.82), our own codec: lossless, so the
  *                         quality factor is ignored. A bitmap of n bits per
  *                         pixel is coded as n bit planes of its palette
