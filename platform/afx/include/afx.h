@@ -158,6 +158,8 @@ public: \
 #define IMPLEMENT_SERIAL(class_name, base_class_name, wSchema) \
     CObject* PASCAL class_name::CreateObject() { return new class_name; } \
     _IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, class_name::CreateObject) \
+    CArchive& AFXAPI operator>>(CArchive& ar, class_name*& pOb) \
+        { pOb = (class_name*)ar.ReadObject(RUNTIME_CLASS(class_name)); return ar; } \
     static AFX_CLASSINIT _init_##class_name(RUNTIME_CLASS(class_name));
 
 // ---------------------------------------------------------------------------
@@ -619,4 +621,5 @@ enum {
 AFX_CORE_API void AFXAPI AfxLockGlobals(int nLockType);
 AFX_CORE_API void AFXAPI AfxUnlockGlobals(int nLockType);
 
+#include "afxarchive.h"
 #endif // QUIRE_AFX_H

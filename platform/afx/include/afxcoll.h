@@ -111,6 +111,7 @@ public:
     void AddHead(CObList* pNewList);
     void AddTail(CObList* pNewList);
     void RemoveAll();
+    virtual void Serialize(CArchive& ar);   // count, then the objects
 
     POSITION GetHeadPosition() const { return (POSITION)m_pNodeHead; }
     POSITION GetTailPosition() const { return (POSITION)m_pNodeTail; }
