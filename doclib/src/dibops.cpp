@@ -11,6 +11,8 @@
 #include <new>
 #include <vector>
 
+#include <emmintrin.h>
+
 namespace {
 
 int AbsHeight(const BITMAPINFOHEADER* h)
@@ -364,100 +366,260 @@ namespace {
 // Shared walk of both enhancements: three rows of tone-mapped luminance of
 // the original image travel down the page; each row is rewritten once its
 // neighbours' luminance is known.
+//
+// The new level of an inner pixel depends on two numbers only: (B, L') for
+// the display form, (L', D16) for the print form. Both are looked up in a
+// 256 x 256 table built per call, which folds in the weight, the clamps of d
+// and of the level, and the black and white rules. Each row then goes
+// through short passes that keep few values live (32-bit x86 has few
+// registers): luminance of the row entering the window, new levels of the
+// row being rewritten, and writing them into its pixels.
+const int kPrintBias = 170;   // D16 runs from -169 to 84 (D from -2700 to 1344)
+
 template <bool Print, bool Colour>
-void Enhance(BYTE* bits, int W, int H, size_t stride, const BYTE* map)
+void BuildLevels(BYTE* level, const EnhanceTables& t)
 {
-    EnhanceTables t;
-    BuildTables(t, Print);
-    std::vector<int> buf(3 * (size_t)W);
-    int* rows[3] = {buf.data(), buf.data() + W, buf.data() + 2 * W};
-    auto fill = [&](int y, int* L) {
-        const BYTE* p = bits + (size_t)y * stride;
-        if (Colour) {
-            for (int x = 0; x < W; ++x, p += 3)
-                L[x] = map[Luminance(p)];
-        } else {
-            for (int x = 0; x < W; ++x)
-                L[x] = map[p[x]];
-        }
-    };
     const int* T = t.T + 255;
     const int lo = Print ? -80 : -100, hi = Print ? 35 : 40;
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b) {
+            int L, d;
+            if (Print) {
+                L = a;
+                d = (t.C[L] * (b - kPrintBias) + 512) >> 10;
+            } else {
+                const int B = a;
+                L = b;
+                d = (T[B - L] * t.C[B] + 512) >> 10;
+            }
+            d = d < lo ? lo : d > hi ? hi : d;
+            int v = L + d;
+            v = v < 0 ? 0 : v > 255 ? 255 : v;
+            if (L == 0 || (Colour && L == 255))
+                v = L;
+            level[(a << 8) | b] = (BYTE)v;
+        }
+}
+
+inline uint32_t Load32(const BYTE* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void Store32(BYTE* p, uint32_t v)
+{
+    std::memcpy(p, &v, 4);
+}
+
+// The row passes of the enhancements and the quarter turn use SSE2, which
+// every machine the system runs on has (the rest of the library is built
+// without it); the stack is realigned on entry, as callers outside may keep
+// it at four bytes.
+#define ROW_SSE2 __attribute__((target("sse2"), force_align_arg_pointer))
+
+inline void PutGrey4(BYTE* p, uint32_t v)   // four grey pixels from four levels
+{
+    Store32(p, (v & 0xFFu) * 0x010101u | (v & 0xFF00u) << 16);
+    Store32(p + 4, ((v >> 8) & 0xFFu) * 0x0101u | ((v >> 16) & 0xFFu) * 0x01010000u);
+    Store32(p + 8, ((v >> 16) & 0xFFu) | (v >> 24) * 0x01010100u);
+}
+
+inline void PutLevel(BYTE* p, int v)
+{
+    if (p[0] == p[1] && p[1] == p[2])
+        p[0] = p[1] = p[2] = (BYTE)v;   // grey: re-lighting is the level itself
+    else
+        Relight(p, v);
+}
+
+// Re-lights the W pixels of a 24-bit row to the levels v. Grey pixels, the
+// bulk of a page, are found sixteen at a time (each byte compared with the
+// next: a pixel is grey when its first two comparisons hold) and written a
+// word at a time.
+ROW_SSE2 void RelightRow(BYTE* __restrict p, const BYTE* __restrict v, int W)
+{
+    // Bits of the comparisons that matter, for the three 16-byte parts of
+    // sixteen pixels: bytes 3k and 3k + 1.
+    const int need0 = 0xB6DB, need1 = 0xDB6D, need2 = 0x6DB6;
+    int x = 0;
+    for (; x + 17 <= W; x += 16, p += 48) {   // reads one byte past the sixteen pixels
+        const int m0 = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)p),
+                                                        _mm_loadu_si128((const __m128i*)(p + 1))));
+        const int m1 = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + 16)),
+                                                        _mm_loadu_si128((const __m128i*)(p + 17))));
+        const int m2 = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)(p + 32)),
+                                                        _mm_loadu_si128((const __m128i*)(p + 33))));
+        if ((m0 & need0) == need0 && (m1 & need1) == need1 && (m2 & need2) == need2) {
+            for (int k = 0; k < 16; k += 4)
+                PutGrey4(p + 3 * k, Load32(v + x + k));
+        } else {
+            for (int k = 0; k < 16; ++k)
+                PutLevel(p + 3 * k, v[x + k]);
+        }
+    }
+    for (; x < W; ++x, p += 3)
+        PutLevel(p, v[x]);
+}
+
+// The passes of one row. Plain functions over restricted pointers: byte
+// stores may alias anything, and would otherwise make the compiler reload
+// every pointer after each store.
+void LumaRow(const BYTE* __restrict p, BYTE* __restrict L, const BYTE* __restrict map, int W)
+{
+    for (int x = 0; x < W; ++x, p += 3)
+        L[x] = map[Luminance(p)];
+}
+
+void MapRow(const BYTE* __restrict p, BYTE* __restrict L, const BYTE* __restrict map, int W)
+{
+    for (int x = 0; x < W; ++x)
+        L[x] = map[p[x]];
+}
+
+ROW_SSE2 void DisplayLevels(const BYTE* __restrict up, const BYTE* __restrict mid,
+                            const BYTE* __restrict dn, uint16_t* __restrict cs, BYTE* __restrict out,
+                            const BYTE* __restrict lv, int W)
+{
+    // Column sums of the 1-2-1 weights first (at most 1020), then the rows'
+    // sums of those (at most 4080): both fit sixteen bits.
+    const __m128i zero = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 16 <= W; x += 16) {
+        const __m128i u = _mm_loadu_si128((const __m128i*)(up + x));
+        const __m128i m = _mm_loadu_si128((const __m128i*)(mid + x));
+        const __m128i d = _mm_loadu_si128((const __m128i*)(dn + x));
+        __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(u, zero), _mm_unpacklo_epi8(d, zero));
+        __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(u, zero), _mm_unpackhi_epi8(d, zero));
+        const __m128i ml = _mm_unpacklo_epi8(m, zero), mh = _mm_unpackhi_epi8(m, zero);
+        lo = _mm_add_epi16(lo, _mm_add_epi16(ml, ml));
+        hi = _mm_add_epi16(hi, _mm_add_epi16(mh, mh));
+        _mm_storeu_si128((__m128i*)(cs + x), lo);
+        _mm_storeu_si128((__m128i*)(cs + x + 8), hi);
+    }
+    for (; x < W; ++x)
+        cs[x] = (uint16_t)(up[x] + 2 * mid[x] + dn[x]);
+    const __m128i eight = _mm_set1_epi16(8);
+    for (x = 1; x + 8 <= W - 1; x += 8) {
+        const __m128i a = _mm_loadu_si128((const __m128i*)(cs + x - 1));
+        const __m128i b = _mm_loadu_si128((const __m128i*)(cs + x));
+        const __m128i c = _mm_loadu_si128((const __m128i*)(cs + x + 1));
+        const __m128i B = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, c), _mm_add_epi16(_mm_add_epi16(b, b), eight)), 4);
+        const __m128i L = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(mid + x)), zero);
+        const __m128i I = _mm_or_si128(_mm_slli_epi16(B, 8), L);
+        out[x] = lv[_mm_extract_epi16(I, 0)];
+        out[x + 1] = lv[_mm_extract_epi16(I, 1)];
+        out[x + 2] = lv[_mm_extract_epi16(I, 2)];
+        out[x + 3] = lv[_mm_extract_epi16(I, 3)];
+        out[x + 4] = lv[_mm_extract_epi16(I, 4)];
+        out[x + 5] = lv[_mm_extract_epi16(I, 5)];
+        out[x + 6] = lv[_mm_extract_epi16(I, 6)];
+        out[x + 7] = lv[_mm_extract_epi16(I, 7)];
+    }
+    for (; x < W - 1; ++x) {
+        const int B = (cs[x - 1] + 2 * cs[x] + cs[x + 1] + 8) >> 4;
+        out[x] = lv[(B << 8) | mid[x]];
+    }
+}
+
+inline int PrintLevel(const BYTE* up, const BYTE* mid, const BYTE* dn, const int* T, const BYTE* lv, int x)
+{
+    const int* TL = T - mid[x];   // TL[n] = T(n - L')
+    const int D = TL[up[x - 1]] + TL[up[x + 1]] + TL[dn[x - 1]] + TL[dn[x + 1]] +
+                  2 * (TL[up[x]] + TL[mid[x - 1]] + TL[mid[x + 1]] + TL[dn[x]]);
+    const int D16 = D > 0 ? (D + 8) >> 4 : -((8 - D) >> 4);
+    return lv[(mid[x] << 8) + D16 + kPrintBias];
+}
+
+// The print T is 0 for differences up to 15 either way, so a pixel whose
+// eight neighbours all lie within 15 of it keeps its level: such pixels are
+// found sixteen at a time from the neighbourhood's maximum and minimum.
+ROW_SSE2 void PrintLevels(const BYTE* __restrict up, const BYTE* __restrict mid, const BYTE* __restrict dn,
+                          const int* __restrict T, BYTE* __restrict out, const BYTE* __restrict lv, int W)
+{
+    const __m128i fifteen = _mm_set1_epi8(15);
+    int x = 1;
+    for (; x + 16 <= W - 1; x += 16) {
+        const __m128i m = _mm_loadu_si128((const __m128i*)(mid + x));
+        __m128i hi = m, lo = m;
+        const BYTE* rows[3] = {up + x, mid + x, dn + x};
+        for (const BYTE* r : rows)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const __m128i n = _mm_loadu_si128((const __m128i*)(r + dx));
+                hi = _mm_max_epu8(hi, n);
+                lo = _mm_min_epu8(lo, n);
+            }
+        const __m128i spread = _mm_or_si128(_mm_subs_epu8(hi, m), _mm_subs_epu8(m, lo));
+        const int flat = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(spread, fifteen), fifteen));
+        _mm_storeu_si128((__m128i*)(out + x), m);
+        if (flat != 0xFFFF)
+            for (int k = 0; k < 16; ++k)
+                if (!(flat >> k & 1))
+                    out[x + k] = (BYTE)PrintLevel(up, mid, dn, T, lv, x + k);
+    }
+    for (; x < W - 1; ++x)
+        out[x] = (BYTE)PrintLevel(up, mid, dn, T, lv, x);
+}
+
+template <bool Print, bool Colour>
+bool Enhance(BYTE* bits, int W, int H, size_t stride, const BYTE* map)
+{
+    if (W <= 0 || H <= 0)
+        return true;
+    EnhanceTables t;
+    BuildTables(t, Print);
+    std::vector<BYTE> level, buf;
+    std::vector<uint16_t> sums;
+    try {
+        level.resize(256 * 256);
+        buf.resize(4 * (size_t)W);
+        if (!Print)
+            sums.resize(W);
+    } catch (std::bad_alloc&) {
+        return false;
+    }
+    BuildLevels<Print, Colour>(level.data(), t);
+    const BYTE* lv = level.data();
+    const int* T = t.T + 255;
+    BYTE* rows[3] = {buf.data(), buf.data() + W, buf.data() + 2 * (size_t)W};
+    BYTE* out = buf.data() + 3 * (size_t)W;   // new levels of the row being rewritten
+    uint16_t* cs = sums.data();
+    auto fill = [=](int y, BYTE* L) {
+        if (Colour)
+            LumaRow(bits + (size_t)y * stride, L, map, W);
+        else
+            MapRow(bits + (size_t)y * stride, L, map, W);
+    };
     fill(0, rows[1]);
     if (H > 1)
         fill(1, rows[2]);
     for (int y = 0; y < H; ++y) {
-        int* up = rows[0];
-        int* mid = rows[1];
-        int* dn = rows[2];
+        const BYTE* mid = rows[1];
+        // Border pixels keep their tone-mapped level.
+        out[0] = mid[0];
+        out[W - 1] = mid[W - 1];
+        if (y == 0 || y == H - 1 || W < 3)
+            std::memcpy(out, mid, W);
+        else if (!Print)
+            DisplayLevels(rows[0], mid, rows[2], cs, out, lv, W);
+        else
+            PrintLevels(rows[0], mid, rows[2], T, out, lv, W);
         BYTE* p = bits + (size_t)y * stride;
-        auto plain = [&](int x) {
-            BYTE* px = Colour ? p + 3 * x : p + x;
-            if (Colour)
-                Relight(px, mid[x]);
-            else
-                *px = (BYTE)mid[x];
-        };
-        if (y == 0 || y == H - 1 || W < 3) {
-            for (int x = 0; x < W; ++x)
-                plain(x);
-        } else {
-            // Column sums of the 1-2-1 weights roll along the row.
-            int cs0 = up[0] + 2 * mid[0] + dn[0], cs1 = up[1] + 2 * mid[1] + dn[1], cs2 = 0;
-            plain(0);
-            for (int x = 1; x < W - 1; ++x) {
-                if (!Print) {
-                    cs2 = up[x + 1] + 2 * mid[x + 1] + dn[x + 1];
-                }
-                const int L = mid[x];
-                BYTE* px = Colour ? p + 3 * x : p + x;
-                const int left = cs0, centre = cs1, right = cs2;
-                cs0 = cs1;
-                cs1 = cs2;
-                if (L == 0 || (Colour && L == 255)) {
-                    if (Colour)
-                        px[0] = px[1] = px[2] = (BYTE)L;
-                    else
-                        *px = 0;
-                    continue;
-                }
-                int d;
-                if (!Print) {
-                    int B = (left + 2 * centre + right + 8) >> 4;
-                    int tb = T[B - L];
-                    d = tb ? (tb * t.C[B] + 512) >> 10 : 0;
-                } else {
-                    int D = T[up[x - 1] - L] + 2 * T[up[x] - L] + T[up[x + 1] - L] +
-                            2 * T[mid[x - 1] - L] + 2 * T[mid[x + 1] - L] +
-                            T[dn[x - 1] - L] + 2 * T[dn[x] - L] + T[dn[x + 1] - L];
-                    int D16 = D > 0 ? (D + 8) >> 4 : -((8 - D) >> 4);
-                    d = (t.C[L] * D16 + 512) >> 10;
-                }
-                d = d < lo ? lo : d > hi ? hi : d;
-                const int v = L + d;
-                if (Colour) {
-                    if (px[0] == px[1] && px[1] == px[2]) {
-                        // Grey keeps no colour differences: re-lighting is the level itself.
-                        BYTE g = (BYTE)(v <= 0 ? 0 : v >= 255 ? 255 : v);
-                        px[0] = px[1] = px[2] = g;
-                    } else {
-                        Relight(px, v);
-                    }
-                } else {
-                    *px = (BYTE)(v < 0 ? 0 : v > 255 ? 255 : v);
-                }
-            }
-            plain(W - 1);
-        }
+        if (Colour)
+            RelightRow(p, out, W);
+        else
+            std::memcpy(p, out, W);
         // Rotate the rows: the next row's lower neighbour comes from the
         // original image, two rows below this one, not yet rewritten.
-        int* old = rows[0];
+        BYTE* old = rows[0];
         rows[0] = rows[1];
         rows[1] = rows[2];
         rows[2] = old;
         if (y + 2 < H)
             fill(y + 2, rows[2]);
     }
+    return true;
 }
 
 } // namespace
@@ -470,12 +632,10 @@ BOOL CDIB::EnhanceDispImage(int mode, BYTE map[256])
     const int W = m_lpBMIH->biWidth, H = AbsHeight(m_lpBMIH);
     const size_t stride = (size_t)GetBytesPerLine();
     if (mode == 1 && bpp == 24)
-        Enhance<false, true>(m_lpBits, W, H, stride, map);
-    else if (mode == 0 && bpp == 8 && IsUncompressed())
-        Enhance<false, false>(m_lpBits, W, H, stride, map);
-    else
-        return FALSE;
-    return TRUE;
+        return Enhance<false, true>(m_lpBits, W, H, stride, map);
+    if (mode == 0 && bpp == 8 && IsUncompressed())
+        return Enhance<false, false>(m_lpBits, W, H, stride, map);
+    return FALSE;
 }
 
 BOOL CDIB::EnhancePrintImage(int mode, BYTE map[256])
@@ -486,12 +646,10 @@ BOOL CDIB::EnhancePrintImage(int mode, BYTE map[256])
     const int W = m_lpBMIH->biWidth, H = AbsHeight(m_lpBMIH);
     const size_t stride = (size_t)GetBytesPerLine();
     if (mode == 1 && bpp == 24)
-        Enhance<true, true>(m_lpBits, W, H, stride, map);
-    else if (mode == 0 && bpp == 8 && IsUncompressed())
-        Enhance<true, false>(m_lpBits, W, H, stride, map);
-    else
-        return FALSE;
-    return TRUE;
+        return Enhance<true, true>(m_lpBits, W, H, stride, map);
+    if (mode == 0 && bpp == 8 && IsUncompressed())
+        return Enhance<true, false>(m_lpBits, W, H, stride, map);
+    return FALSE;
 }
 
 // ---------------------------------------------------------------------------
@@ -688,6 +846,95 @@ BOOL CDIB::VertFlipImage()
     return TRUE;
 }
 
+namespace {
+
+// One run of a quarter turn: n pixels of a source column, source rows step
+// apart, into consecutive pixels of a new row. 24-bit pixels go as words,
+// each overlapping the next pixel's first byte, which that pixel rewrites;
+// the last one goes as three bytes, so nothing past the run is touched. The
+// caller lets only the source's last column read in bytes, as its word
+// would reach past the rows.
+template <int Bpp, bool Words>
+inline void TurnRun(BYTE* __restrict d, const BYTE* __restrict p, ptrdiff_t step, int n)
+{
+    if (Bpp == 3 && Words) {
+        for (int i = 1; i < n; ++i, d += 3, p += step)
+            Store32(d, Load32(p));
+        d[0] = p[0];
+        d[1] = p[1];
+        d[2] = p[2];
+    } else {
+        for (int i = 0; i < n; ++i, d += Bpp, p += step)
+            std::memcpy(d, p, Bpp);
+    }
+}
+
+// Four source columns at once for 24-bit pixels: one 16-byte read of each
+// source row feeds four new rows (rows apart by rstep). The read reaches
+// past the four pixels, so the caller keeps it off the source's last two
+// pixels; the last pixel of each new row goes in bytes, as in TurnRun.
+ROW_SSE2 void TurnRun4(BYTE* __restrict d, ptrdiff_t rstep, const BYTE* __restrict p, ptrdiff_t step,
+                       int n, bool lastColumn)
+{
+    const int nw = lastColumn ? n - 1 : n;
+    BYTE* d1 = d + rstep;
+    BYTE* d2 = d1 + rstep;
+    BYTE* d3 = d2 + rstep;
+    int i = 0;
+    for (; i < nw; ++i, p += step) {
+        const __m128i v = _mm_loadu_si128((const __m128i*)p);
+        Store32(d + 3 * i, (uint32_t)_mm_cvtsi128_si32(v));
+        Store32(d1 + 3 * i, (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(v, 3)));
+        Store32(d2 + 3 * i, (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(v, 6)));
+        Store32(d3 + 3 * i, (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(v, 9)));
+    }
+    if (i < n) {
+        std::memcpy(d + 3 * i, p, 3);
+        std::memcpy(d1 + 3 * i, p + 3, 3);
+        std::memcpy(d2 + 3 * i, p + 6, 3);
+        std::memcpy(d3 + 3 * i, p + 9, 3);
+    }
+}
+
+template <int Bpp>
+void Turn(BYTE* dbits, size_t dstride, const BYTE* sbits, size_t sstride, int W, int H, int direction,
+          int mirror)
+{
+    // New column c takes source row c, or row H - 1 - c when exactly one of
+    // direction and mirror is set; source column t becomes new row W - 1 - t
+    // (direction 0) or t. In blocks of 512 source rows by 64 columns: each
+    // new row gets a long run written in one go (partly written cache lines
+    // cost a read each), and the source lines a block reads stay in the
+    // second-level cache until its last column is done.
+    const bool reversed = (direction != 0) != (mirror != 0);
+    const ptrdiff_t step = reversed ? -(ptrdiff_t)sstride : (ptrdiff_t)sstride;
+    const int cblock = 512, tblock = 64;
+    for (int c0 = 0; c0 < H; c0 += cblock) {
+        const int n = std::min(H - c0, cblock);
+        const BYTE* first = sbits + (size_t)(reversed ? H - 1 - c0 : c0) * sstride;
+        for (int t0 = 0; t0 < W; t0 += tblock) {
+            const int t1 = std::min(W, t0 + tblock);
+            int t = t0;
+            if (Bpp == 3) {
+                const ptrdiff_t rstep = direction ? (ptrdiff_t)dstride : -(ptrdiff_t)dstride;
+                for (; t + 4 <= t1 && t + 6 <= W; t += 4)
+                    TurnRun4(dbits + (size_t)(direction ? t : W - 1 - t) * dstride + (size_t)c0 * 3, rstep,
+                             first + (size_t)t * 3, step, n, c0 + n == H);
+            }
+            for (; t < t1; ++t) {
+                BYTE* d = dbits + (size_t)(direction ? t : W - 1 - t) * dstride + (size_t)c0 * Bpp;
+                const BYTE* p = first + (size_t)t * Bpp;
+                if (t + 1 < W)
+                    TurnRun<Bpp, true>(d, p, step, n);
+                else
+                    TurnRun<Bpp, false>(d, p, step, n);
+            }
+        }
+    }
+}
+
+} // namespace
+
 BOOL CDIB::Rotate90Image(int direction, int mirror)
 {
     if (!IsEightBitsAndUp() || !IsUncompressed())
@@ -700,33 +947,11 @@ BOOL CDIB::Rotate90Image(int direction, int mirror)
     const size_t sstride = (size_t)GetBytesPerLine();
     const size_t dstride = StrideOf(H, m_lpBMIH->biBitCount);
     BYTE* dbits = block + 40 + m_nColorSize;
-    // In tiles, so both the rows read and the rows written stay in cache;
-    // each tile row is written left to right.
-    const int tile = 32;
-    const ptrdiff_t sstep = mirror ? -(ptrdiff_t)sstride : (ptrdiff_t)sstride;
-    const ptrdiff_t dstep = direction ? -(ptrdiff_t)bpp : (ptrdiff_t)bpp;
-    for (int k0 = 0; k0 < H; k0 += tile) {
-        int k1 = std::min(H, k0 + tile);
-        int srow0 = mirror ? H - 1 - k0 : k0;
-        int col0 = direction ? H - 1 - k0 : k0;
-        for (int t0 = 0; t0 < W; t0 += tile) {
-            int t1 = std::min(W, t0 + tile);
-            for (int t = t0; t < t1; ++t) {
-                int drow = direction ? t : W - 1 - t;
-                BYTE* d = dbits + (size_t)drow * dstride + (size_t)col0 * bpp;
-                const BYTE* p = m_lpBits + (size_t)srow0 * sstride + (size_t)t * bpp;
-                if (bpp == 3) {
-                    for (int k = k0; k < k1; ++k, d += dstep, p += sstep) {
-                        d[0] = p[0];
-                        d[1] = p[1];
-                        d[2] = p[2];
-                    }
-                } else {
-                    for (int k = k0; k < k1; ++k, d += dstep, p += sstep)
-                        std::memcpy(d, p, bpp);
-                }
-            }
-        }
+    switch (bpp) {
+    case 1: Turn<1>(dbits, dstride, m_lpBits, sstride, W, H, direction, mirror); break;
+    case 2: Turn<2>(dbits, dstride, m_lpBits, sstride, W, H, direction, mirror); break;
+    case 3: Turn<3>(dbits, dstride, m_lpBits, sstride, W, H, direction, mirror); break;
+    default: Turn<4>(dbits, dstride, m_lpBits, sstride, W, H, direction, mirror); break;
     }
     Install(block);
     return TRUE;

@@ -227,6 +227,163 @@ TEST(DibEnhance, GreyDisplayMatchesTheFormula)
         }
 }
 
+// Both enhancements in both modes written out plainly, pixel by pixel, on
+// stored rows (the neighbourhood is the same either way up).
+struct EnhanceReference {
+    bool print;
+    int T(int k) const
+    {
+        int lo = print ? 15 : 2, hi = print ? 90 : 32;
+        auto s = [&](int v) { return std::min(v, lo) - std::min(v, hi); };
+        return k >= 0 ? (int)std::floor((print ? 3.0 : 4.0) * s(k) + 0.5)
+                      : -(int)std::floor(1.5 * s(-k) + 0.5);
+    }
+    static int C(int v)
+    {
+        double q = (v - 127.5) / 127.5;
+        return (int)std::floor(((1 - q * q) * 0.5 + 1) * 1024 + 0.5);
+    }
+    static void Relight(BYTE* p, int t)
+    {
+        if (t >= 255 || t <= 0) {
+            p[0] = p[1] = p[2] = (BYTE)(t > 0 ? 255 : 0);
+            return;
+        }
+        int dr = p[2] - p[1], db = p[0] - p[1];
+        int m = std::max(dr, db);
+        int span = (m >= 1 ? 4 * m : 0) - db - dr;
+        int limit = 4 * (255 - t);
+        if (limit < span) {
+            dr = (limit * dr + span / 2) / span;
+            db = (limit * db + span / 2) / span;
+        }
+        int g = (4 * t - db - dr + 2) >> 2;
+        p[0] = (BYTE)std::max(0, db + g);
+        p[1] = (BYTE)std::max(0, g);
+        p[2] = (BYTE)std::max(0, dr + g);
+    }
+    // The expected used bytes of every stored row.
+    std::vector<BYTE> Run(CDIB& d, const BYTE* map) const
+    {
+        const int W = d.GetWidth(), H = Rows(d), bpp = d.m_lpBMIH->biBitCount / 8;
+        auto pixel = [&](int x, int y) { return static_cast<BYTE*>(d.GetLine(y)) + x * bpp; };
+        std::vector<int> L(W * H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const BYTE* p = pixel(x, y);
+                L[y * W + x] = map[bpp == 3 ? (p[2] + 2 * p[1] + p[0] + 2) >> 2 : p[0]];
+            }
+        std::vector<BYTE> out;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                BYTE p[3];
+                std::memcpy(p, pixel(x, y), bpp);
+                const int c = L[y * W + x];
+                int v = c;
+                bool border = x == 0 || y == 0 || x == W - 1 || y == H - 1;
+                if (!border && c != 0 && !(bpp == 3 && c == 255)) {
+                    auto at = [&](int dx, int dy) { return L[(y + dy) * W + x + dx]; };
+                    int d;
+                    if (!print) {
+                        int B = (at(-1, -1) + 2 * at(0, -1) + at(1, -1) + 2 * at(-1, 0) + 4 * c +
+                                 2 * at(1, 0) + at(-1, 1) + 2 * at(0, 1) + at(1, 1) + 8) >> 4;
+                        d = std::max(-100, std::min(40, (T(B - c) * C(B) + 512) >> 10));
+                    } else {
+                        int D = 0;
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx)
+                                if (dx || dy)
+                                    D += (dx && dy ? 1 : 2) * T(at(dx, dy) - c);
+                        int D16 = D > 0 ? (D + 8) >> 4 : -((8 - D) >> 4);
+                        d = std::max(-80, std::min(35, (C(c) * D16 + 512) >> 10));
+                    }
+                    v = c + d;
+                }
+                if (bpp == 3)
+                    Relight(p, v);
+                else
+                    p[0] = (BYTE)std::max(0, std::min(255, v));
+                out.insert(out.end(), p, p + bpp);
+            }
+        return out;
+    }
+};
+
+TEST(DibEnhance, EveryFormMatchesTheFormulas)
+{
+    // Paper, ink, strong and pale colours (pale ones near white have too
+    // little headroom for their colour differences), in a few sizes; every
+    // other row grey only, as most of a page is. Then noisy paper alone.
+    BYTE stretch[256];
+    for (int i = 0; i < 256; ++i)
+        stretch[i] = (BYTE)std::max(0, std::min(255, (i - 30) * 5 / 4));
+    const struct { int w, h; } sizes[] = {{41, 23}, {3, 3}, {2, 5}, {7, 1}};
+    for (auto size : sizes)
+        for (int mode : {0, 1})
+            for (bool print : {false, true})
+                for (const BYTE* map : {(const BYTE*)g_identity, (const BYTE*)stretch})
+                    for (bool paper : {false, true}) {
+                        CDIB d(size.w, size.h, mode ? 24 : 8);
+                        if (!mode)
+                            GreyPalette(d);
+                        unsigned seed = 99;
+                        for (int y = 0; y < size.h; ++y)
+                            for (int x = 0; x < size.w; ++x) {
+                                seed = seed * 1103515245u + 12345u;
+                                unsigned r = seed >> 8;
+                                int kind = (int)(r % (y % 2 ? 3 : 5)), v = (int)((r >> 4) % 256);
+                                BYTE* p = At(d, x, y);
+                                BYTE g = (BYTE)(kind < 2 ? 225 + v % 30 : kind == 2 ? v % 90 : v);
+                                if (paper)   // noisy paper alone: differences around the print's 15
+                                    g = (BYTE)(220 + v % 25);
+                                p[0] = g;
+                                if (mode) {
+                                    p[1] = p[2] = g;
+                                    if (kind == 3 && !paper)
+                                        p[0] = (BYTE)(v / 3), p[2] = (BYTE)(255 - v / 4);
+                                    if (kind == 4 && !paper)
+                                        p[1] = (BYTE)(240 + v % 16), p[2] = 255, p[0] = (BYTE)(200 + v % 40);
+                                }
+                            }
+                        std::vector<BYTE> want = EnhanceReference{print}.Run(d, map);
+                        BYTE m[256];
+                        std::memcpy(m, map, 256);
+                        ASSERT_TRUE(print ? d.EnhancePrintImage(mode, m) : d.EnhanceDispImage(mode, m));
+                        std::vector<BYTE> got;
+                        for (int y = 0; y < size.h; ++y) {
+                            BYTE* row = static_cast<BYTE*>(d.GetLine(y));
+                            got.insert(got.end(), row, row + size.w * (mode ? 3 : 1));
+                        }
+                        ASSERT_EQ(want, got) << size.w << "x" << size.h << " mode " << mode
+                                             << (print ? " print" : " display")
+                                             << (map == g_identity ? " identity" : " stretch")
+                                             << (paper ? " paper" : "");
+                    }
+}
+
+TEST(DibEnhance, NearlyGreyPixelsKeepTheirColour)
+{
+    // One channel off by one, at every place among sixteen grey pixels: the
+    // pixel is re-lit with its colour difference, not written as grey.
+    for (int at = 0; at < 16; ++at)
+        for (int channel = 0; channel < 3; ++channel) {
+            CDIB d(17, 3, 24);
+            Fill(d, 200, 200, 200);
+            for (int y = 0; y < 3; ++y)
+                At(d, at, y)[channel] = 201;
+            std::vector<BYTE> want = EnhanceReference{false}.Run(d, g_identity);
+            BYTE m[256];
+            std::memcpy(m, g_identity, 256);
+            ASSERT_TRUE(d.EnhanceDispImage(1, m));
+            std::vector<BYTE> got;
+            for (int y = 0; y < 3; ++y) {
+                BYTE* row = static_cast<BYTE*>(d.GetLine(y));
+                got.insert(got.end(), row, row + 17 * 3);
+            }
+            ASSERT_EQ(want, got) << "pixel " << at << " channel " << channel;
+        }
+}
+
 TEST(DibEnhance, DepthsAreChecked)
 {
     CDIB grey(4, 4, 8), colour(4, 4, 24), mono(8, 8, 1);
@@ -396,6 +553,37 @@ TEST(DibTurn, QuarterAndHalfTurnsAndFlips)
     EXPECT_TRUE(four.VertFlipImage());
     CDIB empty;
     EXPECT_TRUE(empty.HorizFlipImage());
+}
+
+TEST(DibTurn, QuarterTurnsMoveEveryPixel)
+{
+    // Larger than the blocks the turn works in, both ways, at every
+    // whole-byte depth.
+    for (int bits : {8, 24, 32})
+        for (int direction : {0, 1})
+            for (int mirror : {0, 1}) {
+                const int W = 75, H = 517, bpp = bits / 8;
+                CDIB d(W, H, bits);
+                Pattern(d);
+                CDIB src(W, H, bits);
+                std::memcpy(src.m_lpBlock, d.m_lpBlock, d.m_lpBits - d.m_lpBlock + d.m_lpBMIH->biSizeImage);
+                ASSERT_TRUE(d.Rotate90Image(direction, mirror));
+                ASSERT_EQ(H, d.GetWidth());
+                ASSERT_EQ(W, d.GetHeight());
+                const int used = H * bpp;
+                for (int t = 0; t < W; ++t) {
+                    const BYTE* row = static_cast<BYTE*>(d.GetLine(direction ? t : W - 1 - t));
+                    for (int k = 0; k < H; ++k) {
+                        int taken = mirror ? H - 1 - k : k;    // k-th source row taken
+                        int column = direction ? H - 1 - k : k;
+                        const BYTE* s = static_cast<BYTE*>(src.GetLine(taken)) + t * bpp;
+                        ASSERT_EQ(0, std::memcmp(row + column * bpp, s, bpp))
+                            << bits << " " << direction << mirror << " at " << t << "," << k;
+                    }
+                    for (int i = used; i < d.GetBytesPerLine(); ++i)
+                        ASSERT_EQ(0, row[i]) << "padding of row " << t;
+                }
+            }
 }
 
 TEST(DibColour, LevelsBrightnessContrast)
