@@ -1,0 +1,482 @@
+// CQuire: open, create, copy and close a document; hub and page XML.
+#include "Quire.h"
+
+#include "BGLookupTbl.h"
+#include "CompressFile.h"
+
+#include <string.h>
+#include <wchar.h>
+
+IMPLEMENT_SERIAL(CQuire, CObject, 1)
+
+namespace
+{
+const DWORD kModeCreateFile = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+const WCHAR kHubName[] = L"HUB";
+
+// Wide form of an ANSI path; FALSE when it is no valid name.
+BOOL WidePath(const char* path, WCHAR* wide, int n)
+{
+    if (path == NULL || path[0] == 0)
+        return FALSE;
+    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, wide, n) != 0;
+}
+
+// Writes a file's buffers to disk.
+BOOL FlushFile(const char* path)
+{
+    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return FALSE;
+    BOOL ok = FlushFileBuffers(h);
+    CloseHandle(h);
+    return ok;
+}
+
+// A fresh file name in the folder of path.
+BOOL NameBeside(const char* path, CString& temp)
+{
+    char full[MAX_PATH];
+    char* filePart = NULL;
+    DWORD n = GetFullPathNameA(path, MAX_PATH, full, &filePart);
+    if (n == 0 || n >= MAX_PATH || filePart == NULL)
+        return FALSE;
+    *filePart = 0;
+    char name[MAX_PATH];
+    if (GetTempFileNameA(full, "qu~", 0, name) == 0)
+        return FALSE;
+    temp = name;
+    return TRUE;
+}
+}
+
+CQuire::CQuire()
+    : m_LUTList(10), m_pRootStorage(NULL), m_bReadOnly(FALSE),
+      m_PageStorages(10), m_ImageStorages(10), m_LUTStorages(10), m_nCopyResult(QUIRE_OK)
+{
+    m_PageStorages.InitHashTable(17, FALSE);
+    m_ImageStorages.InitHashTable(17, FALSE);
+    m_LUTStorages.InitHashTable(17, FALSE);
+}
+
+CQuire::CQuire(CQuire* pSource, const char* path)
+    : m_LUTList(10), m_pRootStorage(NULL), m_bReadOnly(FALSE),
+      m_PageStorages(10), m_ImageStorages(10), m_LUTStorages(10), m_nCopyResult(QUIRE_OK)
+{
+    m_PageStorages.InitHashTable(17, FALSE);
+    m_ImageStorages.InitHashTable(17, FALSE);
+    m_LUTStorages.InitHashTable(17, FALSE);
+    QUIRE_MODULE_STATE();
+    m_nCopyResult = CopyFrom(pSource, path);
+}
+
+CQuire::~CQuire()
+{
+    QUIRE_MODULE_STATE();
+    if (m_pRootStorage != NULL)
+        Close();
+    DeleteLUTList();
+    m_PageStorages.RemoveAll();
+    m_ImageStorages.RemoveAll();
+    m_LUTStorages.RemoveAll();
+}
+
+void CQuire::Serialize(CArchive&)
+{
+}
+
+UINT CQuire::GetNumPages() const
+{
+    QUIRE_MODULE_STATE();
+    return m_summary.GetNumPages();
+}
+
+void CQuire::SetNumPages(UINT n)
+{
+    m_summary.SetNumPages(n);
+}
+
+void CQuire::ReleaseRoot(BOOL bWriteSummary)
+{
+    ReleaseStorageMaps();
+    if (m_pRootStorage != NULL)
+    {
+        if (bWriteSummary && !m_bReadOnly)
+            m_summary.Save(m_pRootStorage);
+        m_pRootStorage->Release();
+        m_pRootStorage = NULL;
+    }
+    m_bReadOnly = FALSE;
+}
+
+UINT CQuire::Close()
+{
+    QUIRE_MODULE_STATE();
+    UINT result = QUIRE_OK;
+    m_strPath.Empty();
+    ReleaseStorageMaps();
+    if (m_pRootStorage != NULL)
+    {
+        if (!m_bReadOnly && !m_summary.Save(m_pRootStorage))
+            result = QUIRE_STORAGE;
+        m_pRootStorage->Release();
+        m_pRootStorage = NULL;
+    }
+    m_bReadOnly = FALSE;
+    return result;
+}
+
+UINT CQuire::Create(const char* path)
+{
+    QUIRE_MODULE_STATE();
+    // A document still open is closed properly first, so that its file is
+    // neither leaked nor left without its summary.
+    if (m_pRootStorage != NULL)
+        Close();
+    ReleaseStorageMaps();
+    m_strPath = path != NULL ? path : "";
+    m_pRootStorage = NULL;
+    m_summary.Init();
+
+    HRESULT hr;
+    if (path == NULL)
+    {
+        hr = StgCreateDocfile(NULL, kModeCreateFile | STGM_DELETEONRELEASE, 0, &m_pRootStorage);
+    }
+    else
+    {
+        WCHAR wide[MAX_PATH];
+        if (!WidePath(path, wide, MAX_PATH))
+            hr = STG_E_INVALIDNAME;
+        else
+            hr = StgCreateDocfile(wide, kModeCreateFile, 0, &m_pRootStorage);
+    }
+    if (FAILED(hr) || m_pRootStorage == NULL)
+    {
+        m_pRootStorage = NULL;
+        m_strPath.Empty();
+        return QUIRE_NODOC;
+    }
+    return QUIRE_OK;
+}
+
+UINT CQuire::Load(const char* path)
+{
+    QUIRE_MODULE_STATE();
+    if (path == NULL || path[0] == 0)
+        return QUIRE_NODOC;
+    if (!m_strPath.IsEmpty() && strcmp(m_strPath, path) == 0)
+        return QUIRE_SAMEPATH;
+
+    WCHAR wide[MAX_PATH];
+    if (strlen(path) >= MAX_PATH || !WidePath(path, wide, MAX_PATH))
+        return QUIRE_BADNAME;
+    // Characters no file name may hold; the platform's probe does not
+    // always tell them from a missing file.
+    for (const WCHAR* p = wide; *p != 0; p++)
+        if (*p < 32 || wcschr(L"<>\"|?*", *p) != NULL)
+            return QUIRE_BADNAME;
+
+    // Probe first: a failed probe leaves whatever is open as it was.
+    HRESULT hr = StgIsStorageFile(wide);
+    if (hr == STG_E_FILENOTFOUND || hr == STG_E_PATHNOTFOUND
+        || hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
+        || hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND))
+        return QUIRE_NODOC;
+    if (hr == STG_E_INVALIDNAME || hr == HRESULT_FROM_WIN32(ERROR_INVALID_NAME))
+        return QUIRE_BADNAME;
+    if (hr == S_FALSE)
+        return QUIRE_FORMAT;
+    if (hr != S_OK)
+        return QUIRE_FAILED;
+
+    if (m_pRootStorage != NULL)
+        Close();
+    ReleaseStorageMaps();
+
+    IStorage* pRoot = NULL;
+    BOOL readOnly = FALSE;
+    hr = StgOpenStorage(wide, NULL, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, NULL, 0, &pRoot);
+    if (FAILED(hr))
+    {
+        pRoot = NULL;
+        hr = StgOpenStorage(wide, NULL, STGM_SHARE_EXCLUSIVE | STGM_READ, NULL, 0, &pRoot);
+        readOnly = TRUE;
+    }
+    if (FAILED(hr) || pRoot == NULL)
+        return QUIRE_STORAGE;
+
+    if (!m_summary.Load(pRoot))
+    {
+        // Nothing of the file is kept, so the same path can be loaded again.
+        pRoot->Release();
+        return QUIRE_FAILED;
+    }
+
+    // A page count beyond the elements the root holds is damage: every page
+    // is a storage of the root.
+    IEnumSTATSTG* pEnum = NULL;
+    ULONG elements = 0;
+    if (SUCCEEDED(pRoot->EnumElements(0, NULL, 0, &pEnum)) && pEnum != NULL)
+    {
+        STATSTG stat;
+        ULONG fetched = 0;
+        while (pEnum->Next(1, &stat, &fetched) == S_OK && fetched == 1)
+        {
+            if (stat.type == STGTY_STORAGE)
+                elements++;
+            CoTaskMemFree(stat.pwcsName);
+        }
+        pEnum->Release();
+    }
+    if (m_summary.GetNumPages() > elements)
+    {
+        pRoot->Release();
+        return QUIRE_FAILED;
+    }
+
+    m_pRootStorage = pRoot;
+    m_bReadOnly = readOnly;
+    m_strPath = path;
+    return QUIRE_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Copies
+
+UINT CQuire::CopyContents(CQuire* pSource)
+{
+    if (m_summary.SumCopy(&pSource->m_summary) != 0)
+        return QUIRE_FAILED;
+    // The source's open sub-storages are released (and committed) first:
+    // they are opened exclusively and would block the copy.
+    pSource->ReleaseStorageMaps();
+    if (FAILED(pSource->m_pRootStorage->CopyTo(0, NULL, NULL, m_pRootStorage)))
+        return QUIRE_STORAGE;
+    UINT pages = GetNumPages();
+    for (UINT page = 1; page <= pages; page++)
+    {
+        if (GetImageStorage((int)page, STGM_READWRITE) == NULL)
+            return QUIRE_STORAGE;
+        CBGLookupTbl* pTable = NULL;
+        if (GetLUTStorage((int)page, STGM_READWRITE) != NULL)
+            pTable = GetLUT((int)page);
+        if (pTable == NULL)
+        {
+            pTable = new CBGLookupTbl((int)page);
+            pTable->SetLUTOption(CBGLookupTbl::OptionNone);
+        }
+        m_LUTList.AddTail(pTable);
+    }
+    return QUIRE_OK;
+}
+
+UINT CQuire::CopyFrom(CQuire* pSource, const char* path)
+{
+    if (pSource == NULL || pSource->m_pRootStorage == NULL || pSource == this)
+        return QUIRE_NODOC;
+
+    if (path == NULL)
+    {
+        UINT r = Create(NULL);
+        if (r != QUIRE_OK)
+            return r;
+        return CopyContents(pSource);
+    }
+
+    // Writing to a path never puts the file there at risk: the copy is
+    // built in a new file in the same folder, completed, flushed and only
+    // then moved over the old one.
+    CString temp;
+    if (!NameBeside(path, temp))
+        return QUIRE_NODOC;
+    UINT r = Create(temp);
+    if (r != QUIRE_OK)
+    {
+        DeleteFileA(temp);
+        return r;
+    }
+    r = CopyContents(pSource);
+    if (r == QUIRE_OK)
+    {
+        ReleaseStorageMaps();
+        if (!m_summary.Save(m_pRootStorage))
+            r = QUIRE_STORAGE;
+    }
+    m_pRootStorage->Release();
+    m_pRootStorage = NULL;
+    m_strPath.Empty();
+    if (r == QUIRE_OK && !FlushFile(temp))
+        r = QUIRE_STORAGE;
+    if (r == QUIRE_OK
+        && !MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        r = QUIRE_NODOC;
+    if (r != QUIRE_OK)
+    {
+        DeleteFileA(temp);
+        return r;
+    }
+
+    WCHAR wide[MAX_PATH];
+    if (!WidePath(path, wide, MAX_PATH)
+        || FAILED(StgOpenStorage(wide, NULL, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, NULL, 0,
+                                 &m_pRootStorage)))
+    {
+        m_pRootStorage = NULL;
+        return QUIRE_STORAGE;
+    }
+    m_strPath = path;
+    return QUIRE_OK;
+}
+
+// ---------------------------------------------------------------------------
+// XML streams
+
+UINT CQuire::ReadXML(IStream* pStream, CQuireXMLRoot** ppOut)
+{
+    CQuireXMLRoot* pRoot = NULL;
+    int code = 0;
+    BOOL streamFailed = FALSE;
+    try
+    {
+        CCompressFile file(pStream, CCompressFile::ModeRead, 0);
+        pRoot = new CQuireXMLRoot;
+        code = pRoot->Load(&file);
+        if (code == QXML_OK)
+        {
+            // Read to the end of the member: its CRC-32 and length are only
+            // checked there.
+            BYTE rest[4096];
+            while (file.Read(rest, sizeof(rest)) > 0)
+                ;
+        }
+        streamFailed = file.Failed();
+        file.Detach();
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+        streamFailed = TRUE;
+    }
+
+    UINT result;
+    if (streamFailed)
+        result = QUIRE_STORAGE;
+    else
+    {
+        switch (code)
+        {
+        case QXML_NODATA: result = QUIRE_NOTEXT; break;
+        case QXML_FORMAT: result = QUIRE_FORMAT; break;
+        case QXML_VERSION: result = QUIRE_VERSION; break;
+        case QXML_NOMEMORY: result = QUIRE_NOMEMORY; break;
+        case QXML_NOFILE: result = QUIRE_STORAGE; break;
+        default: result = QUIRE_OK; break;
+        }
+    }
+    if (result != QUIRE_OK)
+    {
+        delete pRoot;
+        pRoot = NULL;
+    }
+    *ppOut = pRoot;
+    return result;
+}
+
+UINT CQuire::WriteXML(IStream* pStream, CQuireXMLRoot* pTree)
+{
+    BOOL failed = FALSE;
+    try
+    {
+        CCompressFile file(pStream, CCompressFile::ModeWrite, 12);
+        if (file.Failed())
+            failed = TRUE;
+        else
+        {
+            pTree->Save(&file, TRUE);
+            failed = file.Failed();
+            file.Detach();
+            failed = failed || file.Failed();
+        }
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+        failed = TRUE;
+    }
+    return failed ? QUIRE_STORAGE : QUIRE_OK;
+}
+
+UINT CQuire::GetHub(CQuireXMLRoot** ppHub)
+{
+    QUIRE_MODULE_STATE();
+    if (ppHub == NULL)
+        return QUIRE_STORAGE;
+    *ppHub = NULL;
+    if (m_pRootStorage == NULL)
+        return QUIRE_NODOC;
+    IStream* pStream = NULL;
+    if (FAILED(m_pRootStorage->OpenStream(kHubName, NULL, STGM_SHARE_EXCLUSIVE | STGM_READ, 0,
+                                          &pStream)))
+        return QUIRE_STORAGE;
+    UINT r = ReadXML(pStream, ppHub);
+    pStream->Release();
+    return r;
+}
+
+UINT CQuire::SaveHub(CQuireXMLRoot* pHub)
+{
+    QUIRE_MODULE_STATE();
+    if (m_pRootStorage == NULL)
+        return QUIRE_NODOC;
+    if (m_bReadOnly || pHub == NULL)
+        return QUIRE_STORAGE;
+    IStream* pStream = NULL;
+    if (FAILED(m_pRootStorage->CreateStream(kHubName,
+                                            STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_WRITE, 0,
+                                            0, &pStream)))
+        return QUIRE_STORAGE;
+    UINT r = WriteXML(pStream, pHub);
+    pStream->Release();
+    if (FAILED(m_pRootStorage->Commit(STGC_DEFAULT)))
+        r = QUIRE_STORAGE;
+    return r;
+}
+
+UINT CQuire::GetPage(int page, CQuireXMLRoot** ppTree)
+{
+    QUIRE_MODULE_STATE();
+    if (ppTree == NULL)
+        return QUIRE_STORAGE;
+    *ppTree = NULL;
+    if (m_pRootStorage == NULL)
+        return QUIRE_NODOC;
+    IStream* pStream = GetPageStream(page, STGM_SHARE_EXCLUSIVE | STGM_READ, "NLM");
+    if (pStream == NULL)
+        return QUIRE_STORAGE;
+    UINT r = ReadXML(pStream, ppTree);
+    pStream->Release();
+    return r;
+}
+
+UINT CQuire::SavePage(int page, CQuireXMLRoot* pTree)
+{
+    QUIRE_MODULE_STATE();
+    if (m_pRootStorage == NULL)
+        return QUIRE_NODOC;
+    if (m_bReadOnly || pTree == NULL)
+        return QUIRE_STORAGE;
+    IStream* pStream = GetPageStream(page, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE,
+                                     "NLM");
+    if (pStream == NULL)
+        return QUIRE_STORAGE;
+    UINT r = WriteXML(pStream, pTree);
+    pStream->Release();
+    IStorage* pPage = GetPageStorage(page, STGM_READWRITE);
+    if (pPage == NULL || FAILED(pPage->Commit(STGC_DEFAULT)))
+        r = QUIRE_STORAGE;
+    if (FAILED(m_pRootStorage->Commit(STGC_DEFAULT)))
+        r = QUIRE_STORAGE;
+    return r;
+}
