@@ -207,7 +207,8 @@ int __cdecl JbigSave(KITIO* io, KITBITMAP* bmp, int)
         const RGBQUAD& c = bmp->Palette[i];
         unsigned level = GreyOf(c.rgbRed, c.rgbGreen, c.rgbBlue);
         unsigned v = (level * top + 127) / 255;
-        q[i] = (BYTE)(bits == 1 ? 1 - v : v);
+        // Gray-coded here once rather than per pixel and plane.
+        q[i] = (BYTE)(bits == 1 ? 1 - v : v ^ (v >> 1));
     }
 
     jbig::Format f;
@@ -223,7 +224,6 @@ int __cdecl JbigSave(KITIO* io, KITBITMAP* bmp, int)
     try {
         values.resize((size_t)l0 * w);
         uint32_t cached = 0xFFFFFFFFu;
-        const bool gray = bits > 1;
         auto source = [&](unsigned plane, uint32_t y, uint8_t* row) {
             uint32_t stripe = y / l0;
             if (stripe != cached) {
@@ -237,13 +237,24 @@ int __cdecl JbigSave(KITIO* io, KITBITMAP* bmp, int)
                         for (uint32_t x = 0; x < w; ++x)
                             v[x] = q[s[x]];
                     } else {
-                        for (uint32_t x = 0; x < w; ++x)
-                            v[x] = q[PixelIndex(s, (int)x, bits)];
+                        // Packed indices, most significant bits first.
+                        const unsigned mask = (1u << bits) - 1;
+                        uint32_t acc = 0;
+                        int have = 0;
+                        const BYTE* in = s;
+                        for (uint32_t x = 0; x < w; ++x) {
+                            if (have < bits) {
+                                acc = (acc << 8) | *in++;
+                                have += 8;
+                            }
+                            have -= bits;
+                            v[x] = q[(acc >> have) & mask];
+                        }
                     }
                 }
             }
             jbig::ExtractPlaneRow(values.data() + (size_t)(y - stripe * l0) * w, w,
-                                  (unsigned)bits, plane, gray, row);
+                                  (unsigned)bits, plane, false, row);
         };
         e = jbig::Encode(f, source, &out);
     } catch (const std::bad_alloc&) {
