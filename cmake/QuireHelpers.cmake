@@ -6,6 +6,8 @@
 #       per-module static part.
 #   quire_add_test(<target> SOURCES ... [LIBS ...] [DATA_DIR <dir>])
 #       A GoogleTest program in tests/, one CTest entry, run under Wine.
+#   quire_add_bench(<target> SOURCES ... [LIBS ...])
+#       A benchmark program in bench/, built but not run by CTest.
 #   quire_add_host_test(<name> COMMAND ...)
 #       A check that runs on the Linux side (interoperability with real tools).
 
@@ -84,6 +86,16 @@ function(quire_add_test name)
   set(work ${QUIRE_SCRATCH}/${name})
   file(MAKE_DIRECTORY ${work})
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${work})
+endfunction()
+
+# A benchmark program: built with everything into bench/, run by hand (its
+# compare script sets it beside the reference tools), never timed by CTest.
+function(quire_add_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${QUIRE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
 function(quire_add_host_test name)

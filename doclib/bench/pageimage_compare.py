@@ -32,7 +32,7 @@ def best_of(cmd, runs=3):
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     wine = os.path.join(build, "wine-run")
-    bench = os.path.join(build, "bin", "pageimage_bench.exe")
+    bench = os.path.join(build, "bench", "pageimage_bench.exe")
     work = tempfile.mkdtemp(prefix="pageimage")
     out = subprocess.run([wine, bench, "--planes", work], check=True, capture_output=True,
                          text=True, stdin=subprocess.DEVNULL).stdout

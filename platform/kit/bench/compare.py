@@ -21,7 +21,7 @@ CONVERT = "/usr/bin/convert"
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     wine = os.path.join(build, "wine-run")
-    bench = os.path.join(build, "bin", "dibbench.exe")
+    bench = os.path.join(build, "bench", "dibbench.exe")
     work = tempfile.mkdtemp(prefix="dibbench")
     page = os.path.join(work, "page.bmp")
     subprocess.run([wine, bench, "--write", page], check=True, stdin=subprocess.DEVNULL)

@@ -55,8 +55,12 @@
  *                         end marker (KIT_ERR_BADDATA).
  *   KIT_FORMAT_JBIG  115  JBIG (ITU-T T.82), our own codec: lossless, so the
  *                         quality factor is ignored. A bitmap of n bits per
- *                         pixel is coded as n bit planes of its palette
- *                         indices.
+ *                         pixel is coded as n bit planes of the grey level
+ *                         of each pixel's palette entry on the n-bit ramp,
+ *                         Gray-coded when n > 1 (a standard decoder gives
+ *                         the PGM of that level); loading gives the grey
+ *                         ramp as palette. The resolution travels in a
+ *                         comment segment ("QKRES") that decoders skip.
  *
  * Loading (KitLoadFile) finds the format from the data itself: each codec's
  * Probe looks at the first bytes. Loaded bitmaps are top-down.
