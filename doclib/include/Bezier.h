@@ -12,11 +12,12 @@
 #include <afxwin.h>
 
 #include "QuireDExport.h"
+#include "TypedList.h"
 
 class CBezier;
 
 // Shallow list of stroke pointers; never owns its strokes.
-class QUIRED_API CListBezier : public CObList
+class QUIRED_API CListBezier : public CQuireTypedList<CBezier>
 {
     DECLARE_SERIAL(CListBezier)
 
@@ -27,19 +28,6 @@ public:
 
     CListBezier& operator=(const CListBezier& other);
     void Copy(const CListBezier& other);
-
-    CBezier*& GetHead() { return (CBezier*&)CObList::GetHead(); }
-    CBezier* GetHead() const { return (CBezier*)CObList::GetHead(); }
-    CBezier*& GetTail() { return (CBezier*&)CObList::GetTail(); }
-    CBezier* GetTail() const { return (CBezier*)CObList::GetTail(); }
-    CBezier*& GetNext(POSITION& pos) { return (CBezier*&)CObList::GetNext(pos); }
-    CBezier* GetNext(POSITION& pos) const { return (CBezier*)CObList::GetNext(pos); }
-    CBezier*& GetPrev(POSITION& pos) { return (CBezier*&)CObList::GetPrev(pos); }
-    CBezier* GetPrev(POSITION& pos) const { return (CBezier*)CObList::GetPrev(pos); }
-    CBezier*& GetAt(POSITION pos) { return (CBezier*&)CObList::GetAt(pos); }
-    CBezier* GetAt(POSITION pos) const { return (CBezier*)CObList::GetAt(pos); }
-    CBezier* RemoveHead() { return (CBezier*)CObList::RemoveHead(); }
-    CBezier* RemoveTail() { return (CBezier*)CObList::RemoveTail(); }
 
     // Storing: the object-list form.  Loading: the same form, but every
     // entry must be a new CBezier (no null, no repeated or foreign object);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Attributes.h"
+#include "TypedList.h"
 
 class CQuireXMLNode;
 class CQuireXMLParseBuffer;
@@ -27,7 +28,7 @@ enum
 };
 
 // Shallow list of element pointers; never owns its elements.
-class QUIRED_API CListQuireXMLNode : public CObList
+class QUIRED_API CListQuireXMLNode : public CQuireTypedList<CQuireXMLNode>
 {
     DECLARE_SERIAL(CListQuireXMLNode)
 
@@ -38,19 +39,6 @@ public:
 
     CListQuireXMLNode& operator=(const CListQuireXMLNode& other);
     void Copy(const CListQuireXMLNode& other);
-
-    CQuireXMLNode*& GetHead() { return (CQuireXMLNode*&)CObList::GetHead(); }
-    CQuireXMLNode* GetHead() const { return (CQuireXMLNode*)CObList::GetHead(); }
-    CQuireXMLNode*& GetTail() { return (CQuireXMLNode*&)CObList::GetTail(); }
-    CQuireXMLNode* GetTail() const { return (CQuireXMLNode*)CObList::GetTail(); }
-    CQuireXMLNode*& GetNext(POSITION& pos) { return (CQuireXMLNode*&)CObList::GetNext(pos); }
-    CQuireXMLNode* GetNext(POSITION& pos) const { return (CQuireXMLNode*)CObList::GetNext(pos); }
-    CQuireXMLNode*& GetPrev(POSITION& pos) { return (CQuireXMLNode*&)CObList::GetPrev(pos); }
-    CQuireXMLNode* GetPrev(POSITION& pos) const { return (CQuireXMLNode*)CObList::GetPrev(pos); }
-    CQuireXMLNode*& GetAt(POSITION pos) { return (CQuireXMLNode*&)CObList::GetAt(pos); }
-    CQuireXMLNode* GetAt(POSITION pos) const { return (CQuireXMLNode*)CObList::GetAt(pos); }
-    CQuireXMLNode* RemoveHead() { return (CQuireXMLNode*)CObList::RemoveHead(); }
-    CQuireXMLNode* RemoveTail() { return (CQuireXMLNode*)CObList::RemoveTail(); }
 };
 
 class QUIRED_API CQuireXMLNode : public CObject

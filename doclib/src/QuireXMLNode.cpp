@@ -16,11 +16,11 @@ CMapNameToString CQuireXMLNode::c_Tags(10);
 // ---------------------------------------------------------------------------
 // CListQuireXMLNode
 
-CListQuireXMLNode::CListQuireXMLNode() : CObList(10)
+CListQuireXMLNode::CListQuireXMLNode()
 {
 }
 
-CListQuireXMLNode::CListQuireXMLNode(const CListQuireXMLNode& other) : CObList(10)
+CListQuireXMLNode::CListQuireXMLNode(const CListQuireXMLNode& other) : CQuireTypedList()
 {
     Copy(other);
 }
@@ -38,12 +38,7 @@ CListQuireXMLNode& CListQuireXMLNode::operator=(const CListQuireXMLNode& other)
 
 void CListQuireXMLNode::Copy(const CListQuireXMLNode& other)
 {
-    if (&other == this)
-        return;
-    RemoveAll();
-    POSITION pos = other.GetHeadPosition();
-    while (pos != NULL)
-        AddTail(other.GetNext(pos));
+    CopyPointers(other);
 }
 
 // ---------------------------------------------------------------------------

@@ -45,11 +45,11 @@ LONG AddWrapping(LONG a, LONG b)
 // ---------------------------------------------------------------------------
 // CListBezier
 
-CListBezier::CListBezier() : CObList(10)
+CListBezier::CListBezier()
 {
 }
 
-CListBezier::CListBezier(const CListBezier& other) : CObList(10)
+CListBezier::CListBezier(const CListBezier& other) : CQuireTypedList()
 {
     Copy(other);
 }
@@ -67,12 +67,7 @@ CListBezier& CListBezier::operator=(const CListBezier& other)
 
 void CListBezier::Copy(const CListBezier& other)
 {
-    if (&other == this)
-        return;
-    RemoveAll();
-    POSITION pos = other.GetHeadPosition();
-    while (pos != NULL)
-        AddTail(other.GetNext(pos));
+    CopyPointers(other);
 }
 
 void CListBezier::Serialize(CArchive& ar)
@@ -103,7 +98,7 @@ void CListBezier::Serialize(CArchive& ar)
                 AfxThrowArchiveException(CArchiveException::badClass);
             try
             {
-                added.AddTail(pOb);
+                added.AddTail(static_cast<CBezier*>(pOb)); // ReadClass checked the kind
             }
             catch (...)
             {
