@@ -9,7 +9,8 @@
 #   quire_add_bench(<target> SOURCES ... [LIBS ...])
 #       A benchmark program in bench/, built but not run by CTest.
 #   quire_add_host_test(<name> COMMAND ...)
-#       A check that runs on the Linux side (interoperability with real tools).
+#       A check that runs on the Linux side (interoperability with real tools);
+#       its Python scripts import the shared helpers of tools/interop.
 
 set(QUIRE_BIN_DIR   ${CMAKE_BINARY_DIR}/bin)
 set(QUIRE_TEST_DIR  ${CMAKE_BINARY_DIR}/tests)
@@ -104,7 +105,7 @@ function(quire_add_host_test name)
   file(MAKE_DIRECTORY ${work})
   add_test(NAME ${name} COMMAND ${A_COMMAND} WORKING_DIRECTORY ${work})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QUIRE_WINE_RUN=${QUIRE_WINE_RUN};QUIRE_TEST_DIR=${QUIRE_TEST_DIR};QUIRE_BIN_DIR=${QUIRE_BIN_DIR}")
+    ENVIRONMENT "QUIRE_WINE_RUN=${QUIRE_WINE_RUN};QUIRE_TEST_DIR=${QUIRE_TEST_DIR};QUIRE_BIN_DIR=${QUIRE_BIN_DIR};PYTHONPATH=${CMAKE_SOURCE_DIR}/tools/interop")
 endfunction()
 
 #   quire_add_plugin(NAME <target> SOURCES ... [LIBS ...] [OUTPUT_DIR <dir>]

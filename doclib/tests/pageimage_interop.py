@@ -16,6 +16,7 @@ import subprocess
 import sys
 
 import olefile
+from pnm import parse_pnm
 
 TOOL = sys.argv[1]
 WINE_RUN = os.environ["QUIRE_WINE_RUN"]
@@ -30,30 +31,15 @@ def run(cmd, **kw):
     return r.returncode, r.stdout, r.stderr.decode(errors="replace")
 
 
-def parse_pnm(data):
+def parse_pgm_ppm(data):
     """(width, height, maxval, channels, pixel bytes) of a raw PGM or PPM."""
-    kind = data[:2]
-    fields, i = [], 2
-    while len(fields) < 3:
-        while data[i:i + 1].isspace():
-            i += 1
-        if data[i:i + 1] == b"#":
-            while data[i:i + 1] != b"\n":
-                i += 1
-            continue
-        j = i
-        while data[j:j + 1].isdigit():
-            j += 1
-        fields.append(int(data[i:j]))
-        i = j
-    i += 1
-    channels = 3 if kind == b"P6" else 1
-    return fields[0], fields[1], fields[2], channels, data[i:]
+    kind, w, h, maxval, pixels = parse_pnm(data)
+    return w, h, maxval, 3 if kind == b"P6" else 1, pixels
 
 
 def load_pnm(path):
     with open(path, "rb") as f:
-        return parse_pnm(f.read())
+        return parse_pgm_ppm(f.read())
 
 
 def load_bmp(path):
@@ -157,7 +143,7 @@ def check_page(ole, n, w, h, dpi):
             continue
         with open(ref, "wb") as f:
             f.write(out)
-        theirs, ours = parse_pnm(out), load_pnm("%s%d.pgm" % (ours_name, n))
+        theirs, ours = parse_pgm_ppm(out), load_pnm("%s%d.pgm" % (ours_name, n))
         if not check_same_size("%s %s" % (tag, s), theirs, cw, ch):
             continue
         if max_diff(theirs[4], ours[4]) > 2:
@@ -186,7 +172,7 @@ def check_page(ole, n, w, h, dpi):
                 failures.append("%s: our reader refused cjpeg's %s: %s" % (tag, s, err.strip()))
             else:
                 rc2, out2, _ = run(["/usr/bin/djpeg", "-pnm", "p%d_%s_cjpeg.jpg" % (n, ours_name)])
-                if max_diff(parse_pnm(out2)[4], load_pnm(back)[4]) > 2:
+                if max_diff(parse_pgm_ppm(out2)[4], load_pnm(back)[4]) > 2:
                     failures.append("%s: cjpeg's %s read back differently" % (tag, s))
         else:
             failures.append("%s: cjpeg failed: %s" % (tag, err.strip()))
@@ -201,7 +187,7 @@ def check_page(ole, n, w, h, dpi):
         if rc != 0:
             failures.append("%s: djpeg refused %s: %s" % (tag, s, err.strip()))
             continue
-        theirs = parse_pnm(out)
+        theirs = parse_pgm_ppm(out)
         if check_same_size("%s %s" % (tag, s), theirs, sw, sh, channels):
             # Colour decoders upsample the subsampled chroma each their own
             # way; on thumbnails of a few pixels per colour patch nearly
@@ -235,7 +221,7 @@ def check_page(ole, n, w, h, dpi):
         if rc != 0:
             failures.append("%s: ImageMagick could not convert %s: %s" % (tag, tif, err.strip()))
             continue
-        pixels = parse_pnm(out)[4]
+        pixels = parse_pgm_ppm(out)[4]
         if grey:
             # Grey by the kit's weights from the display decoding.
             rgb = display[4]

@@ -14,6 +14,7 @@ import os
 import struct
 import subprocess
 import sys
+from pnm import parse_pnm
 
 CONVERT = "/usr/bin/convert"
 IDENTIFY = "/usr/bin/identify"
@@ -27,10 +28,9 @@ def run(*args):
 
 
 def read_ppm(data):
-    parts = data.split(maxsplit=4)
-    assert parts[0] == b"P6", parts[0]
-    w, h = int(parts[1]), int(parts[2])
-    return w, h, parts[4][: w * h * 3]
+    kind, w, h, _, pixels = parse_pnm(data)
+    assert kind == b"P6", kind
+    return w, h, pixels[: w * h * 3]
 
 
 def magick_pixels(path):

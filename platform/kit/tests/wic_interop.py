@@ -18,6 +18,7 @@ import os
 import struct
 import subprocess
 import sys
+from pnm import parse_pnm
 
 WINE = os.environ["QUIRE_WINE_RUN"]
 TOOL = os.path.join(os.environ["QUIRE_TEST_DIR"], sys.argv[1] + ".exe")
@@ -38,12 +39,9 @@ def tool(*args):
 
 
 def read_pnm(data):
-    parts = data.split(maxsplit=4)
-    kind = parts[0]
+    kind, w, h, _, pixels = parse_pnm(data)
     assert kind in (b"P5", b"P6"), kind
-    w, h = int(parts[1]), int(parts[2])
-    n = w * h * (1 if kind == b"P5" else 3)
-    return kind, w, h, parts[4][:n]
+    return kind, w, h, pixels[: w * h * (1 if kind == b"P5" else 3)]
 
 
 def check(name, ok, detail=""):

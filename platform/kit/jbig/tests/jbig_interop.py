@@ -11,6 +11,7 @@ import os
 import random
 import subprocess
 import sys
+from pnm import parse_pnm
 
 TOOL = sys.argv[1]
 WINE_RUN = os.environ["QUIRE_WINE_RUN"]
@@ -38,26 +39,7 @@ def pgm(rows, width, maxval):
     return bytes(out)
 
 
-def parse_pnm(data):
-    """(kind, width, height, maxval, pixel bytes) of a raw PBM or PGM."""
-    kind = data[:2]
-    fields, i = [], 2
-    need = 2 if kind == b"P4" else 3
-    while len(fields) < need:
-        while data[i:i + 1].isspace():
-            i += 1
-        if data[i:i + 1] == b"#":
-            while data[i:i + 1] != b"\n":
-                i += 1
-            continue
-        j = i
-        while data[j:j + 1].isdigit():
-            j += 1
-        fields.append(int(data[i:j]))
-        i = j
-    i += 1
-    maxval = fields[2] if need == 3 else 1
-    return kind, fields[0], fields[1], maxval, data[i:]
+
 
 
 def blocks(rng, w, h, n):
