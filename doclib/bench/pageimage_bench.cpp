@@ -14,6 +14,7 @@
 #include <PageImage.h>
 #include <Quire.h>
 #include <quirekit.h>
+#include "benchutil.h"
 
 #include <psapi.h>
 
@@ -57,60 +58,6 @@ void PaintPage(CDIB& d)
     d.SetXRes(kDpi);
     d.SetYRes(kDpi);
 }
-
-double Now()
-{
-    static LARGE_INTEGER f = {};
-    if (!f.QuadPart)
-        QueryPerformanceFrequency(&f);
-    LARGE_INTEGER c;
-    QueryPerformanceCounter(&c);
-    return (double)c.QuadPart / (double)f.QuadPart;
-}
-
-SIZE_T PrivateBytes()
-{
-    PROCESS_MEMORY_COUNTERS pmc = {};
-    pmc.cb = sizeof(pmc);
-    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
-    return pmc.PagefileUsage;
-}
-
-// Peak private bytes while a piece of work runs, sampled by a thread (the
-// process peak counter cannot be reset between phases).
-class PeakSampler
-{
-public:
-    PeakSampler() : m_base(PrivateBytes()), m_peak(m_base), m_stop(false)
-    {
-        m_thread = CreateThread(NULL, 0, Run, this, 0, NULL);
-    }
-    SIZE_T Stop()
-    {
-        m_stop = true;
-        WaitForSingleObject(m_thread, INFINITE);
-        CloseHandle(m_thread);
-        return m_peak > m_base ? m_peak - m_base : 0;
-    }
-
-private:
-    static DWORD WINAPI Run(void* p)
-    {
-        PeakSampler* s = static_cast<PeakSampler*>(p);
-        while (!s->m_stop)
-        {
-            SIZE_T now = PrivateBytes();
-            if (now > s->m_peak)
-                s->m_peak = now;
-            Sleep(1);
-        }
-        return 0;
-    }
-    SIZE_T m_base;
-    volatile SIZE_T m_peak;
-    volatile bool m_stop;
-    HANDLE m_thread;
-};
 
 double MB(double bytes)
 {
@@ -238,6 +185,7 @@ int main(int argc, char** argv)
 
     // Best of three saves (the machine may be busy); the peak of the first.
     PeakSampler saving;
+    saving.Start();
     double best = 1e9;
     SIZE_T savePeak = 0;
     for (int run = 0; run < 3; run++)
@@ -246,7 +194,10 @@ int main(int argc, char** argv)
         UINT code = q.SaveDIB(1, &page);
         double t1 = Now();
         if (run == 0)
-            savePeak = saving.Stop();
+        {
+            saving.Stop();
+            savePeak = saving.Growth();
+        }
         if (code != 0)
         {
             std::printf("SaveDIB failed: %u\n", code);
@@ -305,11 +256,13 @@ int main(int argc, char** argv)
     }
 
     PeakSampler reading;
+    reading.Start();
     double t2 = Now();
     CDIB* back = NULL;
     code = q.GetDIB(1, &back, kDpi);
     double t3 = Now();
-    SIZE_T readPeak = reading.Stop();
+    reading.Stop();
+    SIZE_T readPeak = reading.Growth();
     if (code != 0 || back == NULL)
     {
         std::printf("GetDIB failed: %u\n", code);

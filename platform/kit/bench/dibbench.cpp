@@ -6,6 +6,7 @@
 //   dibbench OPERATION       one operation (as the table's rows run it)
 //   dibbench --write FILE    the page as a BMP file (for the comparison script)
 #include "DIB.h"
+#include "benchutil.h"
 
 #include <psapi.h>
 
@@ -43,57 +44,6 @@ void PaintPage(CDIB& d)
     d.SetXRes(kDpi);
     d.SetYRes(kDpi);
 }
-
-double Now()
-{
-    static LARGE_INTEGER f = {};
-    if (!f.QuadPart)
-        QueryPerformanceFrequency(&f);
-    LARGE_INTEGER c;
-    QueryPerformanceCounter(&c);
-    return (double)c.QuadPart / (double)f.QuadPart;
-}
-
-SIZE_T PrivateBytes()
-{
-    PROCESS_MEMORY_COUNTERS pmc = {};
-    pmc.cb = sizeof(pmc);
-    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
-    return pmc.PagefileUsage;
-}
-
-// The process's private bytes, sampled while an operation runs: Wine's
-// PeakPagefileUsage follows the current value, so the peak is taken here.
-struct PeakSampler {
-    volatile LONG stop = 0;
-    volatile SIZE_T peak = 0;
-    HANDLE thread = NULL;
-    static DWORD WINAPI Run(void* p)
-    {
-        PeakSampler* s = static_cast<PeakSampler*>(p);
-        while (!s->stop) {
-            SIZE_T now = PrivateBytes();
-            if (now > s->peak)
-                s->peak = now;
-            Sleep(0);
-        }
-        return 0;
-    }
-    void Start()
-    {
-        peak = PrivateBytes();
-        stop = 0;
-        thread = CreateThread(NULL, 0, Run, this, 0, NULL);
-    }
-    SIZE_T Finish()
-    {
-        stop = 1;
-        WaitForSingleObject(thread, INFINITE);
-        CloseHandle(thread);
-        SIZE_T now = PrivateBytes();
-        return now > peak ? now : peak;
-    }
-};
 
 BYTE g_identity[256];
 
@@ -158,7 +108,7 @@ int RunOne(const std::string& op)
         double t0 = Now();
         bool ok = RunOperation(op, page);
         double t1 = Now();
-        SIZE_T peak = run == 0 ? sampler.Finish() : 0;
+        SIZE_T peak = run == 0 ? sampler.Stop() : 0;
         if (!ok) {
             std::printf("%s: failed\n", op.c_str());
             return 1;
