@@ -3,6 +3,7 @@
 //   imgproc_bench [--size WxH] [--reps N] [--write page.bmp]
 // Each figure is the best of N runs, in milliseconds per operation.
 #include "crvImgProc.h"
+#include "benchutil.h"
 
 #include <cmath>
 #include <cstdio>
@@ -84,13 +85,6 @@ void __cdecl RotateMap(void*, long width, long height, long row, double* xs, dou
   }
 }
 
-double Now() {
-  LARGE_INTEGER c, f;
-  QueryPerformanceCounter(&c);
-  QueryPerformanceFrequency(&f);
-  return double(c.QuadPart) * 1000.0 / double(f.QuadPart);
-}
-
 int g_reps = 3;
 double g_copyMs = 0;
 
@@ -99,7 +93,7 @@ void Time(const char* name, const std::function<HGLOBAL()>& op) {
   for (int r = 0; r < g_reps; ++r) {
     const double t0 = Now();
     HGLOBAL h = op();
-    const double t = Now() - t0;
+    const double t = (Now() - t0) * 1000.0;  // ms
     if (!h) {
       std::printf("%-34s FAILED\n", name);
       return;
