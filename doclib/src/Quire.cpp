@@ -7,6 +7,9 @@
 #include <string.h>
 #include <wchar.h>
 
+#include <algorithm>
+#include <vector>
+
 IMPLEMENT_SERIAL(CQuire, CObject, 1)
 
 namespace
@@ -21,6 +24,191 @@ BOOL WidePath(const char* path, WCHAR* wide, int n)
         return FALSE;
     return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, wide, n) != 0;
 }
+
+// The platform's compound-file reader trusts the file's tables: a chain of
+// sectors that loops or a directory tree whose links meet again makes it
+// loop for ever. These are checked here first; FALSE only for such damage
+// (a file that cannot be read here is left to the platform to judge).
+class CCompoundCheck
+{
+public:
+    enum { NoSector = 0xFFFFFFFFu, EndOfChain = 0xFFFFFFFEu };
+
+    explicit CCompoundCheck(const WCHAR* path)
+        : m_file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL)),
+          m_shift(0), m_sectors(0)
+    {
+    }
+    ~CCompoundCheck()
+    {
+        if (m_file != INVALID_HANDLE_VALUE)
+            CloseHandle(m_file);
+    }
+
+    BOOL IsSound()
+    {
+        LARGE_INTEGER size;
+        BYTE header[512];
+        if (m_file == INVALID_HANDLE_VALUE || !GetFileSizeEx(m_file, &size)
+            || size.QuadPart < 512 || !ReadAt(0, header, 512))
+            return TRUE;
+        static const BYTE magic[8] = { 0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1 };
+        if (memcmp(header, magic, 8) != 0)
+            return TRUE;
+        m_shift = Word(header, 0x1E);
+        if (m_shift != 9 && m_shift != 12)
+            return FALSE;
+        const DWORD sectorSize = 1u << m_shift;
+        // Sectors after the header's, the last one possibly cut short.
+        ULONGLONG blocks = ((ULONGLONG)size.QuadPart + sectorSize - 1) / sectorSize;
+        m_sectors = (DWORD)std::min<ULONGLONG>(blocks - 1, 0x7FFFFFF);
+
+        // The allocation table, from the header's list and the chain of
+        // further lists.
+        DWORD fatSectors = Dword(header, 0x2C);
+        if (fatSectors > m_sectors)
+            return FALSE;
+        std::vector<DWORD> where;
+        for (DWORD i = 0; i < 109 && where.size() < fatSectors; i++)
+            where.push_back(Dword(header, 0x4C + 4 * i));
+        DWORD more = Dword(header, 0x44);
+        std::vector<BYTE> sector(sectorSize);
+        for (DWORD steps = 0; where.size() < fatSectors; steps++)
+        {
+            if (steps >= m_sectors || !ReadSector(more, sector))
+                return FALSE;
+            for (DWORD i = 0; i + 1 < sectorSize / 4 && where.size() < fatSectors; i++)
+                where.push_back(Dword(sector.data(), 4 * i));
+            more = Dword(sector.data(), sectorSize - 4);
+        }
+        m_fat.clear();
+        for (DWORD at : where)
+        {
+            if (!ReadSector(at, sector))
+                return FALSE;
+            for (DWORD i = 0; i < sectorSize / 4; i++)
+                m_fat.push_back(Dword(sector.data(), 4 * i));
+        }
+
+        // The directory.
+        std::vector<DWORD> dirChain;
+        if (!Chain(m_fat, Dword(header, 0x30), dirChain) || dirChain.empty())
+            return FALSE;
+        std::vector<BYTE> dir;
+        for (DWORD at : dirChain)
+        {
+            if (!ReadSector(at, sector))
+                return FALSE;
+            dir.insert(dir.end(), sector.begin(), sector.end());
+        }
+        const DWORD entries = (DWORD)(dir.size() / 128);
+        if (entries == 0 || dir[66] != 5)
+            return FALSE;
+
+        // Every entry of the tree is reached once only.
+        std::vector<char> seen(entries, 0);
+        std::vector<DWORD> todo(1, 0);
+        while (!todo.empty())
+        {
+            DWORD id = todo.back();
+            todo.pop_back();
+            if (id == NoSector)
+                continue;
+            if (id >= entries || seen[id])
+                return FALSE;
+            seen[id] = 1;
+            const BYTE* e = &dir[(size_t)id * 128];
+            BYTE type = e[66];
+            if (type != 1 && type != 2 && type != 5)
+                return FALSE;
+            if (id != 0)
+            {
+                todo.push_back(Dword(e, 68));
+                todo.push_back(Dword(e, 72));
+            }
+            if (type != 2)
+                todo.push_back(Dword(e, 76));
+        }
+
+        // The small-block table and every stream's chain end.
+        std::vector<DWORD> miniChain;
+        if (!Chain(m_fat, Dword(header, 0x3C), miniChain))
+            return FALSE;
+        std::vector<DWORD> miniFat;
+        for (DWORD at : miniChain)
+        {
+            if (!ReadSector(at, sector))
+                return FALSE;
+            for (DWORD i = 0; i < sectorSize / 4; i++)
+                miniFat.push_back(Dword(sector.data(), 4 * i));
+        }
+        const DWORD cutoff = Dword(header, 0x38);
+        std::vector<DWORD> chain;
+        for (DWORD id = 0; id < entries; id++)
+        {
+            const BYTE* e = &dir[(size_t)id * 128];
+            if (!seen[id] || (e[66] != 2 && e[66] != 5))
+                continue;
+            DWORD start = Dword(e, 116);
+            DWORD length = Dword(e, 120);
+            if (length == 0)
+                continue;
+            BOOL small = e[66] == 2 && length < cutoff;
+            if (!Chain(small ? miniFat : m_fat, start, chain))
+                return FALSE;
+        }
+        return TRUE;
+    }
+
+private:
+    static DWORD Word(const BYTE* p, size_t at) { return p[at] | (p[at + 1] << 8); }
+    static DWORD Dword(const BYTE* p, size_t at)
+    {
+        return p[at] | (p[at + 1] << 8) | (p[at + 2] << 16) | ((DWORD)p[at + 3] << 24);
+    }
+
+    BOOL ReadAt(ULONGLONG offset, BYTE* buffer, DWORD n)
+    {
+        LARGE_INTEGER to;
+        to.QuadPart = (LONGLONG)offset;
+        DWORD got = 0;
+        return SetFilePointerEx(m_file, to, NULL, FILE_BEGIN)
+               && ReadFile(m_file, buffer, n, &got, NULL) && got == n;
+    }
+
+    // A sector inside the file (the last one may be cut short).
+    BOOL ReadSector(DWORD at, std::vector<BYTE>& sector)
+    {
+        if (at >= m_sectors)
+            return FALSE;
+        std::fill(sector.begin(), sector.end(), 0);
+        LARGE_INTEGER to;
+        to.QuadPart = ((LONGLONG)at + 1) << m_shift;
+        DWORD got = 0;
+        return SetFilePointerEx(m_file, to, NULL, FILE_BEGIN)
+               && ReadFile(m_file, sector.data(), (DWORD)sector.size(), &got, NULL);
+    }
+
+    // The blocks of a chain; FALSE when it leaves the table or loops.
+    static BOOL Chain(const std::vector<DWORD>& table, DWORD start, std::vector<DWORD>& out)
+    {
+        out.clear();
+        for (DWORD at = start; at != EndOfChain;)
+        {
+            if (at >= table.size() || out.size() >= table.size())
+                return FALSE;
+            out.push_back(at);
+            at = table[at];
+        }
+        return TRUE;
+    }
+
+    HANDLE m_file;
+    DWORD m_shift;
+    DWORD m_sectors;
+    std::vector<DWORD> m_fat;
+};
 
 // Writes a file's buffers to disk.
 BOOL FlushFile(const char* path)
@@ -190,6 +378,8 @@ UINT CQuire::Load(const char* path)
         return QUIRE_FORMAT;
     if (hr != S_OK)
         return QUIRE_FAILED;
+    if (!CCompoundCheck(wide).IsSound())
+        return QUIRE_FORMAT;
 
     if (m_pRootStorage != NULL)
         Close();
