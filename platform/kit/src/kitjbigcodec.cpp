@@ -20,6 +20,7 @@
 #include <jbig.h>
 
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -100,9 +101,11 @@ public:
                             (int)f.planes, KIT_ORDER_BGR, nullptr, KIT_ROWS_TOPDOWN,
                             nullptr, 0) != KIT_SUCCESS)
             return false;
+        // A whole frame of values (planes outside stripes) can exceed what a
+        // vector may hold: that is length_error, not bad_alloc.
         try {
             values_.assign((size_t)blockRows_ * width_, 0);
-        } catch (const std::bad_alloc&) {
+        } catch (const std::exception&) {
             KitFreeBitmap(bmp_);
             return false;
         }
@@ -178,7 +181,7 @@ int __cdecl JbigLoad(KITIO* io, KITBITMAP* bmp)
         jbig::Error e;
         try {
             e = jbig::Decode(data, (size_t)got, &sink, limits);
-        } catch (const std::bad_alloc&) {
+        } catch (const std::exception&) {   // bad_alloc, length_error
             e = jbig::Error::kNoMemory;
         }
         if (e == jbig::Error::kOk) {
