@@ -30,20 +30,20 @@ CString FromWide(const WCHAR* text)
     return CString(&ansi[0]);
 }
 
-// The getter protocol, in bytes: a size query (null buffer, size 0), or a
-// copy into the caller's buffer of *pSize bytes, zero-filled behind the
-// value. A value that does not fit is cut so that it is still terminated,
-// and reported with 0.
-UINT CopyOut(const CString& value, char* buffer, ULONG* pSize)
+// The getter protocol over units of T: a size query (null buffer, size 0)
+// answers queryLength + 1; otherwise the text is copied into the caller's
+// buffer of *pSize units, zero-filled behind the value. A value that does
+// not fit is cut so that it is still terminated, and reported with 0.
+template <typename T>
+UINT CopyUnits(const T* text, ULONG length, ULONG queryLength, T* buffer, ULONG* pSize)
 {
     if (pSize == NULL)
         return 0;
-    ULONG length = (ULONG)value.GetLength();
     if (buffer == NULL)
     {
         if (*pSize != 0)
             return 0;
-        *pSize = length + 1;
+        *pSize = queryLength + 1;
         return 1;
     }
     ULONG size = *pSize;
@@ -51,47 +51,34 @@ UINT CopyOut(const CString& value, char* buffer, ULONG* pSize)
         return 0;
     if (length >= size)
     {
-        std::memcpy(buffer, (LPCSTR)value, size - 1);
+        std::memcpy(buffer, text, (size - 1) * sizeof(T));
         buffer[size - 1] = 0;
         return 0;
     }
-    std::memcpy(buffer, (LPCSTR)value, length);
-    std::memset(buffer + length, 0, size - length);
+    std::memcpy(buffer, text, length * sizeof(T));
+    std::memset(buffer + length, 0, (size - length) * sizeof(T));
     return 1;
+}
+
+UINT CopyOut(const CString& value, char* buffer, ULONG* pSize)
+{
+    ULONG length = (ULONG)value.GetLength();
+    return CopyUnits<char>(value, length, length, buffer, pSize);
 }
 
 // The same in UTF-16 characters. The size asked for is the ANSI length
 // plus 1, which is never less than the UTF-16 length plus 1.
 UINT CopyOutWide(const CString& value, WCHAR* buffer, ULONG* pSize)
 {
-    if (pSize == NULL)
-        return 0;
     ULONG length = (ULONG)value.GetLength();
-    if (buffer == NULL)
-    {
-        if (*pSize != 0)
-            return 0;
-        *pSize = length + 1;
-        return 1;
-    }
-    ULONG size = *pSize;
-    if (size == 0)
-        return 0;
+    if (buffer == NULL || pSize == NULL || *pSize == 0)
+        return CopyUnits<WCHAR>(NULL, 0, length, buffer, pSize);
     std::vector<WCHAR> wide((size_t)length + 1, 0);
     int converted = length == 0 ? 0
         : MultiByteToWideChar(CP_ACP, 0, value, (int)length, &wide[0], (int)length);
     if (converted < 0)
         converted = 0;
-    ULONG wlength = (ULONG)converted;
-    if (wlength >= size)
-    {
-        std::memcpy(buffer, &wide[0], (size - 1) * sizeof(WCHAR));
-        buffer[size - 1] = 0;
-        return 0;
-    }
-    std::memcpy(buffer, &wide[0], wlength * sizeof(WCHAR));
-    std::memset(buffer + wlength, 0, (size - wlength) * sizeof(WCHAR));
-    return 1;
+    return CopyUnits<WCHAR>(&wide[0], (ULONG)converted, length, buffer, pSize);
 }
 
 template <typename Getter>
