@@ -241,12 +241,7 @@ void COleStreamFile::UnlockRange(DWORD dwPos, DWORD dwCount)
 
 void COleStreamFile::Abort()
 {
-    if (m_lpStream != NULL)
-    {
-        m_lpStream->Release();
-        m_lpStream = NULL;
-    }
-    m_strFileName.Empty();
+    Close(); // releasing the stream never fails
 }
 
 void COleStreamFile::Flush()
