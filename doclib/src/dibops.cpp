@@ -622,34 +622,35 @@ bool Enhance(BYTE* bits, int W, int H, size_t stride, const BYTE* map)
     return true;
 }
 
+// Both enhancements take mode 1 on 24-bit and mode 0 on uncompressed 8-bit
+// bitmaps; anything else is refused.
+template <bool Print>
+BOOL EnhanceChecked(LPBITMAPINFOHEADER bmih, BYTE* bits, size_t stride, BOOL uncompressed,
+                    int mode, BYTE map[256])
+{
+    if (!bmih || !bits || !map)
+        return FALSE;
+    int bpp = bmih->biBitCount;
+    const int W = bmih->biWidth, H = AbsHeight(bmih);
+    if (mode == 1 && bpp == 24)
+        return Enhance<Print, true>(bits, W, H, stride, map);
+    if (mode == 0 && bpp == 8 && uncompressed)
+        return Enhance<Print, false>(bits, W, H, stride, map);
+    return FALSE;
+}
+
 } // namespace
 
 BOOL CDIB::EnhanceDispImage(int mode, BYTE map[256])
 {
-    if (!m_lpBMIH || !m_lpBits || !map)
-        return FALSE;
-    int bpp = m_lpBMIH->biBitCount;
-    const int W = m_lpBMIH->biWidth, H = AbsHeight(m_lpBMIH);
-    const size_t stride = (size_t)GetBytesPerLine();
-    if (mode == 1 && bpp == 24)
-        return Enhance<false, true>(m_lpBits, W, H, stride, map);
-    if (mode == 0 && bpp == 8 && IsUncompressed())
-        return Enhance<false, false>(m_lpBits, W, H, stride, map);
-    return FALSE;
+    return EnhanceChecked<false>(m_lpBMIH, m_lpBits, (size_t)GetBytesPerLine(),
+                                 IsUncompressed(), mode, map);
 }
 
 BOOL CDIB::EnhancePrintImage(int mode, BYTE map[256])
 {
-    if (!m_lpBMIH || !m_lpBits || !map)
-        return FALSE;
-    int bpp = m_lpBMIH->biBitCount;
-    const int W = m_lpBMIH->biWidth, H = AbsHeight(m_lpBMIH);
-    const size_t stride = (size_t)GetBytesPerLine();
-    if (mode == 1 && bpp == 24)
-        return Enhance<true, true>(m_lpBits, W, H, stride, map);
-    if (mode == 0 && bpp == 8 && IsUncompressed())
-        return Enhance<true, false>(m_lpBits, W, H, stride, map);
-    return FALSE;
+    return EnhanceChecked<true>(m_lpBMIH, m_lpBits, (size_t)GetBytesPerLine(),
+                                 IsUncompressed(), mode, map);
 }
 
 // ---------------------------------------------------------------------------
