@@ -25,7 +25,8 @@ void ExpectImage(const std::string& path, const ZETA_PAGE& page, bool grey)
     ASSERT_EQ(w, page.width);
     ASSERT_EQ(h, page.height);
     EXPECT_EQ((int)dib->GetXRes(), page.xres);
-    EXPECT_EQ(grey ? 1 : 3, page.channels);
+    ASSERT_EQ(grey ? 1 : 3, page.channels);
+    ASSERT_EQ((size_t)w * h * page.channels, page.pixels.size());
     int wrong = 0;
     for (int y = 0; y < h && wrong == 0; y++)
     {

@@ -9,7 +9,10 @@
 //
 // usage: makesample OUTPUT.quire [PAGES [SEED]]
 // Beside the document it writes OUTPUT.quire.txt: one line per page with
-// the page's words as built, for checks of the words read back.
+// the page's words as built, and OUTPUT.quire.boxes: one line per word,
+// "page<TAB>left top right bottom<TAB>face<TAB>points weight italic
+// underline<TAB>word" (the box in 1/1440 inch), for checks of the words,
+// boxes and fonts read back.
 #include <QuireFlat.h>
 
 #include <windows.h>
@@ -465,7 +468,7 @@ int Fail(const char* what, UINT code)
 
 // Builds one page of the document from its layout and scanned image.
 int BuildPage(int pageNo, const PageLayout& layout, const Skew& skew, const char* bmpPath,
-              std::string& words)
+              std::string& words, std::string& boxes)
 {
     RECT page = { 0, 0, MulDiv(kPageWidth, 1440, kDpi), MulDiv(kPageHeight, 1440, kDpi) };
     CHECK(BeginQuirePage(pageNo, &page));
@@ -491,6 +494,12 @@ int BuildPage(int pageNo, const PageLayout& layout, const Skew& skew, const char
                 RECT wr = ToDocument(skew.Box(line.words[w].box));
                 CHECK(RegionText(&wr, line.words[w].text.c_str()));
                 words += line.words[w].text + " ";
+                const Style& st = *line.style;
+                char box[160];
+                std::snprintf(box, sizeof(box), "%d\t%ld %ld %ld %ld\t%s\t%d %d %d %d\t", pageNo,
+                              wr.left, wr.top, wr.right, wr.bottom, st.face, st.points, st.weight,
+                              st.italic ? 1 : 0, st.underline ? 1 : 0);
+                boxes += box + line.words[w].text + "\n";
             }
         }
     }
@@ -533,7 +542,7 @@ int main(int argc, char** argv)
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 24;
     const int stride = (kPageWidth * 3 + 3) & ~3;
-    std::string allWords;
+    std::string allWords, allBoxes;
     for (int pageNo = 1; pageNo <= pages; pageNo++)
     {
         HDC dc = CreateCompatibleDC(NULL);
@@ -557,7 +566,7 @@ int main(int argc, char** argv)
             return Fail("writing the page bitmap", 0);
 
         std::string words;
-        if (BuildPage(pageNo, layout, skew, bmpPath.c_str(), words) != 0)
+        if (BuildPage(pageNo, layout, skew, bmpPath.c_str(), words, allBoxes) != 0)
             return 1;
         allWords += words + "\n";
     }
@@ -571,6 +580,11 @@ int main(int argc, char** argv)
     FILE* f = std::fopen(listPath.c_str(), "wb");
     if (f == NULL || std::fwrite(allWords.data(), 1, allWords.size(), f) != allWords.size())
         return Fail("writing the word list", 0);
+    std::fclose(f);
+    std::string boxPath = std::string(output) + ".boxes";
+    f = std::fopen(boxPath.c_str(), "wb");
+    if (f == NULL || std::fwrite(allBoxes.data(), 1, allBoxes.size(), f) != allBoxes.size())
+        return Fail("writing the word boxes", 0);
     std::fclose(f);
     std::printf("makesample: %s, %d pages\n", output, pages);
     return 0;

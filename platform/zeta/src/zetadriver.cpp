@@ -58,11 +58,6 @@ void PullImage(ESTORE* store, const ZETA_OPTIONS& options, ZETA_PAGE& page, ZETA
         Fail(&page, run, "bitmap geometry", ZETA_E_NOTHING);
         return;
     }
-    page.width = width;
-    page.height = height;
-    page.xres = strip->GetXResolution();
-    page.yres = strip->GetYResolution();
-    page.channels = channels;
     strip->SetHeight(rows < height ? rows : height);
     strip->SetTotalHeight(height);
     status = store->ConfirmHolder(strip);
@@ -72,6 +67,11 @@ void PullImage(ESTORE* store, const ZETA_OPTIONS& options, ZETA_PAGE& page, ZETA
         Fail(&page, run, "ConfirmHolder", status);
         return;
     }
+    page.width = width;
+    page.height = height;
+    page.xres = strip->GetXResolution();
+    page.yres = strip->GetYResolution();
+    page.channels = channels;
     const size_t rowBytes = (size_t)width * (size_t)channels;
     page.pixels.assign(rowBytes * (size_t)height, 0);
     const int maxPulls = height / strip->GetHeight() + 2;
