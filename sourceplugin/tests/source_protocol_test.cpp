@@ -45,11 +45,11 @@ void ExpectImage(const std::string& path, const ZETA_PAGE& page, bool grey)
 }
 
 // The engine's words are the page's words with their fonts and boxes.
-void ExpectWords(const PageSpec& spec, const ZETA_PAGE& page)
+void ExpectWords(const PageSpec& expected, const ZETA_PAGE& page)
 {
     std::vector<ZETA_WORD> got = WordsOf(page);
     std::vector<Word> want;
-    for (const std::vector<Word>& line : spec.lines)
+    for (const std::vector<Word>& line : expected.lines)
         want.insert(want.end(), line.begin(), line.end());
     ASSERT_EQ(want.size(), got.size()) << "page " << page.number;
     for (size_t i = 0; i < want.size(); i++)

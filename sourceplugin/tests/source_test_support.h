@@ -135,32 +135,32 @@ inline void BuildDocument(const std::string& path, const std::vector<PageSpec>& 
     ASSERT_EQ(0u, BeginQuireDoc());
     for (size_t p = 0; p < pages.size(); p++)
     {
-        const PageSpec& spec = pages[p];
-        RECT page = { 0, 0, spec.width * 1440 / 150, spec.height * 1440 / 150 };
+        const PageSpec& want = pages[p];
+        RECT page = { 0, 0, want.width * 1440 / 150, want.height * 1440 / 150 };
         ASSERT_EQ(0u, BeginQuirePage((int)p + 1, &page));
-        if (spec.image)
+        if (want.image)
         {
-            CDIB* dib = PageBitmap(spec.width, spec.height, 150, (int)p, spec.grey);
+            CDIB* dib = PageBitmap(want.width, want.height, 150, (int)p, want.grey);
             WriteBitmapFile(bmp, dib);
             delete dib;
             ASSERT_EQ(0u, PageDIB(bmp.c_str()));
         }
         RECT picture = { 1440, 2880, 2880, 3600 };
         ASSERT_EQ(0u, RegionImage(&picture, 0));
-        for (size_t l = 0; l < spec.lines.size(); l++)
+        for (size_t l = 0; l < want.lines.size(); l++)
         {
             if (l % 2 == 0)
             {
-                std::vector<Word> both = spec.lines[l];
-                if (l + 1 < spec.lines.size())
-                    both.insert(both.end(), spec.lines[l + 1].begin(), spec.lines[l + 1].end());
+                std::vector<Word> both = want.lines[l];
+                if (l + 1 < want.lines.size())
+                    both.insert(both.end(), want.lines[l + 1].begin(), want.lines[l + 1].end());
                 RECT pr = Union(both);
                 ASSERT_EQ(0u, RegionParagraph(&pr));
             }
-            RECT lr = Union(spec.lines[l]);
-            LOGFONTA font = FontRecord(kStyles[spec.lines[l][0].font]);
+            RECT lr = Union(want.lines[l]);
+            LOGFONTA font = FontRecord(kStyles[want.lines[l][0].font]);
             ASSERT_EQ(0u, RegionTextLine(&lr, &font));
-            for (const Word& w : spec.lines[l])
+            for (const Word& w : want.lines[l])
             {
                 RECT wr = w.box;
                 ASSERT_EQ(0u, RegionText(&wr, w.text.c_str()));
