@@ -49,3 +49,4 @@ IImageLibObject* NewLib(long w, long h, long dpi = 72, int kind = 3);
 CDImageObject* NewImage(LONG l, LONG t, LONG r, LONG b, long pw = 20, long ph = 20, int kind = 3);
 COLORREF PixelOfLib(IImageLibObject* o, int x, int y);
 RECT R(LONG l, LONG t, LONG r, LONG b);
+inline bool SameRect(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
