@@ -71,16 +71,19 @@ int CDGroupObject::Traverse(TraverseFn fn, int value)
     return value;
 }
 
-void CDGroupObject::GetResolution(LONG& x, LONG& y) const
+// The largest resolution over a list of objects, 0 when it is empty.
+static void LargestResolution(const std::vector<CDObject*>& list, LONG& x, LONG& y)
 {
     x = y = 0;
-    for (CDObject* c : children) {
+    for (CDObject* c : list) {
         LONG cx, cy;
         c->GetResolution(cx, cy);
         x = std::max(x, cx);
         y = std::max(y, cy);
     }
 }
+
+void CDGroupObject::GetResolution(LONG& x, LONG& y) const { LargestResolution(children, x, y); }
 
 bool CDGroupObject::FindImageIn(RECT& r, CDImageObject*& image, int& clipped)
 {
@@ -500,17 +503,7 @@ void CDPageObject::SendBackward()
 
 void CDPageObject::GetResolutionOf(bool all, LONG& x, LONG& y) const
 {
-    if (all || selection.empty()) {
-        GetResolution(x, y);
-        return;
-    }
-    x = y = 0;
-    for (CDObject* o : selection) {
-        LONG cx, cy;
-        o->GetResolution(cx, cy);
-        x = std::max(x, cx);
-        y = std::max(y, cy);
-    }
+    LargestResolution(all || selection.empty() ? children : selection, x, y);
 }
 
 void CDPageObject::GetBitDepthOf(LONG& bits, bool& allGray) const
