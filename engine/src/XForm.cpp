@@ -44,20 +44,26 @@ BOOL WINAPI GetInverseXForm(XFORM& out, const XFORM& in)
     return TRUE;
 }
 
-BOOL WINAPI InverseXForm(XFORM& xform, RECT& rect)
+namespace {
+
+template <class SHAPE>
+BOOL ApplyInverse(const XFORM& xform, SHAPE& shape)
 {
     XFORM inverse;
     if (!GetInverseXForm(inverse, xform))
         return FALSE;
-    ApplyXForm(inverse, rect);
+    ApplyXForm(inverse, shape);
     return TRUE;
+}
+
+} // namespace
+
+BOOL WINAPI InverseXForm(XFORM& xform, RECT& rect)
+{
+    return ApplyInverse(xform, rect);
 }
 
 BOOL WINAPI InverseXForm(XFORM& xform, POINT& point)
 {
-    XFORM inverse;
-    if (!GetInverseXForm(inverse, xform))
-        return FALSE;
-    ApplyXForm(inverse, point);
-    return TRUE;
+    return ApplyInverse(xform, point);
 }
