@@ -1,6 +1,10 @@
 // Messages through the message component, and error texts.
 #include "ClassLibMessages.h"
+#include <ClassLibRes.h>
+#include <afxwin.h>
+#include <afxres.h>
 #include <QuireMessage.h>
+#include "ClassLibInternal.h"
 #include <ole2.h>
 #include <oleauto.h>
 
@@ -153,4 +157,44 @@ CString WINAPI GetSysErrorMsg(DWORD code)
     if (pszBuffer != NULL)
         ::LocalFree(pszBuffer);
     return strText;
+}
+
+CString WINAPI GetQuireErrorMsg(int code, const char* fileName)
+{
+    CString strText;
+    switch (code)
+    {
+    case 1:   // XML stream empty or without text
+        LoadClassLibString(strText, IDS_XML_EMPTY);
+        break;
+    case 2:   // out of memory, no image
+        strText.LoadString(AFX_IDS_MEMORY_EXCEPTION);
+        break;
+    case 3:   // no document, file not found, no path
+        AfxFormatString1(strText, AFX_IDP_FILE_NOT_FOUND, fileName);
+        break;
+    case 4:   // storage or stream not opened, read-only, truncated
+        AfxFormatString1(strText, AFX_IDP_FAILED_ACCESS_READ, fileName);
+        break;
+    case 5:   // XML not UTF-16 or malformed
+        strText.LoadString(AFX_IDP_FAILED_INVALID_FORMAT);
+        break;
+    case 6:   // XML version not 1.0
+        LoadClassLibString(strText, IDS_XML_VERSION);
+        break;
+    case 10:  // invalid name
+        strText.LoadString(AFX_IDP_INVALID_FILENAME);
+        break;
+    default:  // other storage failures, summary unreadable, path already loaded
+        AfxFormatString1(strText, AFX_IDP_FILE_GENERIC, fileName);
+        break;
+    }
+    return strText;
+}
+
+UINT WINAPI HandleError(int, UINT type, UINT helpId)
+{
+    CString strText = GetSysErrorMsg(::GetLastError());
+    AfxMessageBox(strText, type, helpId);
+    return 0;
 }
