@@ -16,6 +16,9 @@
 #       Interface definitions through widl: <file>.h and <file>_i.c (compiled
 #       into <target>, the header on its include path) and, with TYPELIB, the
 #       type library <file>.tlb embedded in <target> as resource TYPELIB 1.
+#       An IDL that imports another of the project's names it in DEPENDS
+#       (its folder joins the import path) and compiles it into the same
+#       target too, for the header that the generated one includes.
 
 set(QUIRE_BIN_DIR   ${CMAKE_BINARY_DIR}/bin)
 set(QUIRE_TEST_DIR  ${CMAKE_BINARY_DIR}/tests)
@@ -168,12 +171,16 @@ function(quire_add_idl target idl)
     list(APPEND args -t -T ${out}/${name}.tlb)
   endif()
   set(deps)
+  set(import_dirs -I${idl_dir})
   foreach(d ${A_DEPENDS})
     get_filename_component(d ${d} ABSOLUTE)
+    get_filename_component(d_dir ${d} DIRECTORY)
     list(APPEND deps ${d})
+    list(APPEND import_dirs -I${d_dir})
   endforeach()
+  list(REMOVE_DUPLICATES import_dirs)
   add_custom_command(OUTPUT ${outputs}
-    COMMAND ${QUIRE_WIDL} --nostdinc -m32 -I${idl_dir} -I${QUIRE_IDL_DIR}
+    COMMAND ${QUIRE_WIDL} --nostdinc -m32 ${import_dirs} -I${QUIRE_IDL_DIR}
             -L${QUIRE_STDOLE2_DIR} ${args} ${idl_abs}
     DEPENDS ${idl_abs} ${QUIRE_IDL_DIR}/quirebase.idl ${deps}
     COMMENT "Compiling ${name}.idl"

@@ -11,6 +11,7 @@ CComModule _Module;
 
 #include <string>
 
+#include "testdual.h"
 #include "testres.h"
 
 namespace {
@@ -104,6 +105,32 @@ public:
         return S_OK;
     }
     STDMETHODIMP ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+};
+
+// {2CF02EF3-7D5D-4B18-BB4D-B696F7173B73}: a library that exists nowhere.
+const GUID LIBID_Nowhere = {0x2cf02ef3, 0x7d5d, 0x4b18, {0xbb, 0x4d, 0xb6, 0x96, 0xf7, 0x17, 0x3b, 0x73}};
+
+template <const GUID* plibid>
+class ATL_NO_VTABLE CTestDual : public CComObjectRootEx<CComSingleThreadModel>,
+                                public IDispatchImpl<ITestDual, &IID_ITestDual, plibid>
+{
+public:
+    BEGIN_COM_MAP(CTestDual)
+        COM_INTERFACE_ENTRY(ITestDual)
+        COM_INTERFACE_ENTRY(IDispatch)
+    END_COM_MAP()
+
+    STDMETHODIMP Twice(long n, long* result) override
+    {
+        *result = 2 * n;
+        return S_OK;
+    }
+    STDMETHODIMP get_Name(BSTR* name) override
+    {
+        *name = SysAllocString(L"dual");
+        return S_OK;
+    }
+    static ITypeInfo* Cached() { return CTestDual::_tih.m_pInfo; }
 };
 
 BEGIN_OBJECT_MAP(ObjectMap)
@@ -388,4 +415,48 @@ TEST_F(ScriptTest, ScriptsFromTheModulesResources)
     _Module.m_hInstResource = NULL;
     EXPECT_EQ(S_OK, _Module.UpdateRegistryFromResource(IDR_TEST_SCRIPT, TRUE, map));
     EXPECT_EQ(S_OK, _Module.UpdateRegistryFromResource(IDR_TEST_SCRIPT, FALSE, map));
+}
+
+TEST_F(ModuleTest, DispatchThroughTheModulesOwnTypeLibrary)
+{
+    CComObject<CTestDual<&LIBID_QuireAtlComTestLib>>* obj = NULL;
+    ASSERT_EQ(S_OK, CComObject<CTestDual<&LIBID_QuireAtlComTestLib>>::CreateInstance(&obj));
+    obj->AddRef();
+    IDispatch* disp = obj;
+    DISPID id = 0;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"Twice")};
+    ASSERT_EQ(S_OK, disp->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+    EXPECT_EQ(1, id);
+    VARIANT arg, result;
+    VariantInit(&arg);
+    VariantInit(&result);
+    V_VT(&arg) = VT_I4;
+    V_I4(&arg) = 21;
+    DISPPARAMS params = {&arg, NULL, 1, 0};
+    EXPECT_EQ(S_OK, disp->Invoke(1, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
+                                 &result, NULL, NULL));
+    EXPECT_EQ(42, V_I4(&result));
+    DISPPARAMS none = {NULL, NULL, 0, 0};
+    EXPECT_EQ(S_OK, disp->Invoke(2, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+                                 &result, NULL, NULL));
+    EXPECT_STREQ(L"dual", V_BSTR(&result));
+    VariantClear(&result);
+    EXPECT_NE(nullptr, obj->Cached());
+    obj->Release();
+
+    // A library that is neither registered nor the module's own.
+    CComObject<CTestDual<&LIBID_Nowhere>>* lost = NULL;
+    ASSERT_EQ(S_OK, CComObject<CTestDual<&LIBID_Nowhere>>::CreateInstance(&lost));
+    lost->AddRef();
+    EXPECT_EQ(TYPE_E_LIBNOTREGISTERED,
+              static_cast<IDispatch*>(lost)->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+    ITypeInfo* info = (ITypeInfo*)1;
+    EXPECT_EQ(TYPE_E_LIBNOTREGISTERED, lost->GetTypeInfo(0, LOCALE_USER_DEFAULT, &info));
+    EXPECT_EQ(nullptr, info);
+    lost->Release();
+
+    // The module lets go of the type information when it ends.
+    _Module.Term();
+    EXPECT_EQ(nullptr, (CTestDual<&LIBID_QuireAtlComTestLib>::Cached()));
+    _Module.Init(ObjectMap, GetModuleHandle(NULL));  // for TearDown
 }

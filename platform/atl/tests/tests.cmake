@@ -8,7 +8,9 @@ quire_add_library(NAME atl_testserver OUTPUT QuireAtlTest
   DEF ${_atl_tests}/server/QuireAtlTest.def
   SOURCES ${_atl_tests}/server/QuireAtlTest.cpp ${_atl_tests}/server/QuireAtlTest.rc
   PRIVATE_LIBS atl)
-quire_add_idl(atl_testserver ${_atl_tests}/server/QuireAtlTest.idl TYPELIB)
+quire_add_idl(atl_testserver ${_atl_tests}/server/QuireAtlTest.idl TYPELIB
+              DEPENDS ${_atl_tests}/counter.idl)
+quire_add_idl(atl_testserver ${_atl_tests}/counter.idl)
 target_include_directories(atl_testserver PRIVATE ${_atl_tests}/server)
 set_target_properties(atl_testserver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIRE_TEST_DIR})
 
@@ -17,13 +19,16 @@ foreach(t base com)
                  LIBS atl)
   target_include_directories(atl_${t}_test PRIVATE ${_atl_tests})
 endforeach()
+quire_add_idl(atl_com_test ${_atl_tests}/testdual.idl TYPELIB)
 quire_add_test(atl_comsupp_test SOURCES ${_atl_tests}/comsupp_test.cpp LIBS comsupp)
 
 # The server test: the fixture registers the server with regsvr32 before it
 # runs; its cleanup unregisters it and checks that nothing is left.
 quire_add_test(atl_server_test SOURCES ${_atl_tests}/server_test.cpp LIBS comsupp
                ARGS --gtest_filter=-Unregistered.*)
-quire_add_idl(atl_server_test ${_atl_tests}/server/QuireAtlTest.idl)
+quire_add_idl(atl_server_test ${_atl_tests}/server/QuireAtlTest.idl
+              DEPENDS ${_atl_tests}/counter.idl)
+quire_add_idl(atl_server_test ${_atl_tests}/counter.idl)
 add_dependencies(atl_server_test atl_testserver)
 set_tests_properties(atl_server_test PROPERTIES FIXTURES_REQUIRED atl_server)
 quire_win_path(_atl_server_dll ${QUIRE_TEST_DIR}/QuireAtlTest.dll)
