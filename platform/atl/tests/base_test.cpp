@@ -34,7 +34,13 @@ public:
         return S_OK;
     }
     STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-    STDMETHODIMP_(ULONG) Release() override { return --refs; }  // the test owns it
+    // The test owns the object: reaching no references only marks it.
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        if (--refs == 0)
+            died = true;
+        return refs;
+    }
     STDMETHODIMP GetClassID(CLSID* p) override
     {
         *p = CLSID_NULL;
@@ -50,6 +56,7 @@ public:
 
     long refs;
     int id;
+    bool died = false;
 };
 
 std::wstring Wide(LPCWSTR s) { return s ? std::wstring(s) : std::wstring(L"<null>"); }
@@ -256,6 +263,17 @@ TEST(ComVariant, Equality)
 
 TEST(ComVariant, InterfacesAreCountedAndSurviveSelfAssignment)
 {
+    Counted only;
+    {
+        CComVariant v;
+        V_VT(&v) = VT_UNKNOWN;
+        V_UNKNOWN(&v) = static_cast<IPersist*>(&only);  // its only reference
+        v = static_cast<IUnknown*>(static_cast<IPersist*>(&only));
+        EXPECT_FALSE(only.died);
+        EXPECT_EQ(1, only.refs);
+    }
+    EXPECT_TRUE(only.died);
+
     Counted obj;
     {
         CComVariant v(static_cast<IUnknown*>(static_cast<IPersist*>(&obj)));
@@ -311,6 +329,18 @@ TEST(ComVariant, AttachDetachAndChangeType)
 
 TEST(ComPtr, CountsReferences)
 {
+    Counted only;
+    {
+        CComPtr<IPersist> p;
+        p.Attach(&only);  // its only reference
+        p = p.p;
+        EXPECT_FALSE(only.died);
+        p = p;
+        EXPECT_FALSE(only.died);
+        EXPECT_EQ(1, only.refs);
+    }
+    EXPECT_TRUE(only.died);
+
     Counted a(1), b(2);
     {
         CComPtr<IPersist> p(&a);
