@@ -22,15 +22,21 @@ endforeach()
 quire_add_idl(atl_com_test ${_atl_tests}/testdual.idl TYPELIB)
 quire_add_test(atl_comsupp_test SOURCES ${_atl_tests}/comsupp_test.cpp LIBS comsupp)
 
-# The server test: the fixture registers the server with regsvr32 before it
-# runs; its cleanup unregisters it and checks that nothing is left.
+# The server tests: the fixture registers the server with regsvr32 before
+# they run; its cleanup unregisters it and checks that nothing is left.  One
+# test is a program of ours on plain COM calls, the other a script run by
+# the platform's script host.  They take turns: the first re-registers the
+# server from a copy for a moment.
 quire_add_test(atl_server_test SOURCES ${_atl_tests}/server_test.cpp LIBS comsupp
                ARGS --gtest_filter=-Unregistered.*)
 quire_add_idl(atl_server_test ${_atl_tests}/server/QuireAtlTest.idl
               DEPENDS ${_atl_tests}/counter.idl)
 quire_add_idl(atl_server_test ${_atl_tests}/counter.idl)
 add_dependencies(atl_server_test atl_testserver)
-set_tests_properties(atl_server_test PROPERTIES FIXTURES_REQUIRED atl_server)
+quire_win_path(_atl_script ${_atl_tests}/script/calc.js)
+add_test(NAME atl_server_script COMMAND ${QUIRE_WINE_RUN} cscript //nologo ${_atl_script})
+set_tests_properties(atl_server_test atl_server_script PROPERTIES
+  FIXTURES_REQUIRED atl_server RESOURCE_LOCK atl_registration)
 quire_win_path(_atl_server_dll ${QUIRE_TEST_DIR}/QuireAtlTest.dll)
 add_test(NAME atl_server_register
          COMMAND ${QUIRE_WINE_RUN} regsvr32 /s ${_atl_server_dll})
