@@ -155,6 +155,7 @@ TEST_F(Registered, ScriptAndTypeLibraryWroteTheirKeys)
         {std::wstring(kClsidKey) + L"\\Version", NULL, L"1.0"},
         {std::wstring(kTypeLibKey) + L"\\1.0", NULL, L"QuireAtlTest 1.0 Type Library"},
         {std::wstring(kTypeLibKey) + L"\\1.0\\0\\win32", NULL, ServerPath()},
+        {std::wstring(kTypeLibKey) + L"\\1.0\\HELPDIR", NULL, Folder()},
         {std::wstring(kInterfaceKey) + L"\\ProxyStubClsid32", NULL, L"{00020424-0000-0000-C000-000000000046}"},
     };
     for (const Case& c : cases) {
