@@ -59,8 +59,11 @@
  *                         of each pixel's palette entry on the n-bit ramp,
  *                         Gray-coded when n > 1 (a standard decoder gives
  *                         the PGM of that level); loading gives the grey
- *                         ramp as palette. The resolution travels in a
- *                         comment segment ("QKRES") that decoders skip.
+ *                         ramp as palette, or 8-bit grey levels when the
+ *                         caller asks for 8 bits. The resolution travels in
+ *                         a comment segment ("QKRES") that decoders skip.
+ *                         The bit planes are coded and decoded on several
+ *                         threads (KitSetThreadCount).
  *
  * Loading (KitLoadFile) finds the format from the data itself: each codec's
  * Probe looks at the first bytes. Loaded bitmaps are top-down.
@@ -238,6 +241,14 @@ KITAPI int  KitCopyDIB(const void* data, const KITDIBINFO* info, void* block);
 KITAPI int  KitChannelMap(KITBITMAP* bmp, const BYTE* map, int channel);
 KITAPI int  KitBrightness(KITBITMAP* bmp, int amount);     /* -1000..1000 */
 KITAPI int  KitContrast(KITBITMAP* bmp, int amount);       /* -1000..1000 */
+
+/* --- threads ------------------------------------------------------------- */
+
+/* How many threads the kit's codecs and bulk pixel work may use at once:
+ * 0 (the default) as many as the machine has processors, 1 only the
+ * caller's. Results never depend on it. */
+KITAPI int  KitSetThreadCount(int threads);
+KITAPI int  KitGetThreadCount(void);
 
 /* --- files ---------------------------------------------------------------- */
 

@@ -1,6 +1,7 @@
 // File and stream input and output, the codec registry, load and save.
 #include "kitinternal.h"
 
+#include <atomic>
 #include <cstdlib>
 
 using namespace kit;
@@ -13,6 +14,7 @@ struct KITIO {
     KITWRITEPROC write;
     KITSEEKPROC seek;
     void* user;
+    int wantBits;       // what the loader's caller asked for (KitLoadFile)
 };
 
 namespace {
@@ -35,6 +37,7 @@ const int kMaxCodecs = 16;
 KITCODEC g_codecs[kMaxCodecs];
 int g_codecCount = 0;
 bool g_builtinsAdded = false;
+std::atomic<int> g_threads{0};
 
 void AddBuiltins()
 {
@@ -109,6 +112,11 @@ const KITCODEC* Probe(KITIO* io)
 }
 
 } // namespace
+
+int kit::IoWantedBits(KITIO* io)
+{
+    return io ? io->wantBits : 0;
+}
 
 extern "C" {
 
@@ -195,6 +203,24 @@ KITAPI LONGLONG KitIoLength(KITIO* io)
     return end;
 }
 
+KITAPI int KitSetThreadCount(int threads)
+{
+    if (threads < 0)
+        return KIT_ERR_INVALID;
+    g_threads = threads;
+    return KIT_SUCCESS;
+}
+
+KITAPI int KitGetThreadCount(void)
+{
+    int n = g_threads;
+    if (n > 0)
+        return n;
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    return si.dwNumberOfProcessors > 0 ? (int)si.dwNumberOfProcessors : 1;
+}
+
 KITAPI int KitRegisterCodec(const KITCODEC* codec)
 {
     if (!codec || codec->StructSize < sizeof(KITCODEC) || codec->Format <= 0)
@@ -250,6 +276,7 @@ KITAPI int KitLoadFile(const char* name, KITBITMAP* bmp, int bitsPerPixel, int c
     int rc = OpenIO(&io, name, KIT_OPEN_READ);
     if (rc != KIT_SUCCESS)
         return rc;
+    io.wantBits = bitsPerPixel;
     const KITCODEC* codec = Probe(&io);
     if (!codec) {
         rc = KIT_ERR_FORMAT;

@@ -68,6 +68,10 @@ void PixelBGR(const KITBITMAP* bmp, const BYTE* row, int x, BYTE* bgr);
 int BitmapFromParsed(const BYTE* src, const KITDIBINFO& info, KITBITMAP* bmp, int rowOrder);
 int ConvertDepth(KITBITMAP* bmp, int bpp, int colorOrder);
 
+// The depth the caller of KitLoadFile asked for (0: as stored), so that a
+// codec can produce it straight away instead of the kit converting after.
+int IoWantedBits(KITIO* io);
+
 struct CodecRegistry;
 const KITCODEC* BmpCodec();
 

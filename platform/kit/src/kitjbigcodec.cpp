@@ -64,18 +64,6 @@ void ReadResolution(const BYTE* data, size_t size, KITBITMAP* bmp)
     }
 }
 
-bool StripesOuter(uint8_t order)
-{
-    switch (order & 7) {
-    case jbig::kOrderIleave | jbig::kOrderSmid:
-    case jbig::kOrderSeq:
-    case jbig::kOrderSeq | jbig::kOrderIleave:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int __cdecl JbigProbe(const BYTE* head, DWORD count)
 {
     jbig::Format f;
@@ -83,11 +71,29 @@ int __cdecl JbigProbe(const BYTE* head, DWORD count)
            jbig::ReadHeader(head, count, &f) == jbig::Error::kOk;
 }
 
-// Collects the decoded planes into the kit bitmap a block of rows at a time
-// (a stripe when the stream interleaves the planes within each stripe).
-class BitmapSink : public jbig::RowSink {
+// Byte k of kSpread[b] is bit 7 - k of b: eight pixels of a plane row
+// spread into eight bytes.
+struct Spread {
+    uint64_t v[256];
+    Spread()
+    {
+        for (int b = 0; b < 256; ++b) {
+            uint64_t x = 0;
+            for (int k = 0; k < 8; ++k)
+                x |= (uint64_t)((b >> (7 - k)) & 1) << (8 * k);
+            v[b] = x;
+        }
+    }
+};
+const Spread kSpread;
+
+// Moves each decoded stripe into the kit bitmap eight pixels at a time: the
+// Gray code is undone across whole plane bytes (each binary plane is the
+// one above XOR its Gray plane), then the pixels are packed at the stored
+// depth or, when the caller asked for 8 bits, laid out as grey levels.
+class BitmapSink : public jbig::StripeSink {
 public:
-    explicit BitmapSink(KITBITMAP* bmp) : bmp_(bmp) {}
+    BitmapSink(KITBITMAP* bmp, bool grey8) : bmp_(bmp), grey8_(grey8) {}
 
     bool Begin(const jbig::Format& f) override
     {
@@ -95,64 +101,82 @@ public:
             return false;
         bits_ = f.planes;
         width_ = f.width;
-        height_ = f.height;
-        blockRows_ = StripesOuter(f.order) && f.stripeRows < f.height ? f.stripeRows : f.height;
-        if (KitCreateBitmap(bmp_, KIT_MEMORY_CONVENTIONAL, (int)f.width, (int)f.height,
-                            (int)f.planes, KIT_ORDER_BGR, nullptr, KIT_ROWS_TOPDOWN,
-                            nullptr, 0) != KIT_SUCCESS)
+        const int depth = grey8_ ? 0 : (int)bits_;
+        if (KitCreateBitmap(bmp_, KIT_MEMORY_CONVENTIONAL, (int)f.width, (int)f.height, depth,
+                            KIT_ORDER_BGR, nullptr, KIT_ROWS_TOPDOWN, nullptr, 0) != KIT_SUCCESS)
             return false;
-        // A whole frame of values (planes outside stripes) can exceed what a
-        // vector may hold: that is length_error, not bad_alloc.
-        try {
-            values_.assign((size_t)blockRows_ * width_, 0);
-        } catch (const std::exception&) {
-            KitFreeBitmap(bmp_);
-            return false;
+        const unsigned top = (1u << bits_) - 1;
+        for (unsigned v = 0; v <= top; ++v)
+            ramp_[v] = (BYTE)(top ? (v * 255 + top / 2) / top : 0);
+        if (!grey8_ && bits_ != 8 && bits_ != 1) {
+            // Plane p's table puts pixel k's bit where the packed row wants it.
+            const unsigned n = bits_;
+            try {
+                pack_.assign((size_t)n * 256, 0);
+            } catch (const std::exception&) {
+                KitFreeBitmap(bmp_);
+                return false;
+            }
+            for (unsigned p = 0; p < n; ++p)
+                for (unsigned b = 0; b < 256; ++b) {
+                    uint64_t x = 0;
+                    for (unsigned k = 0; k < 8; ++k)
+                        if ((b >> (7 - k)) & 1)
+                            x |= (uint64_t)1 << (8 * n - n * (k + 1) + (n - 1 - p));
+                    pack_[(size_t)p * 256 + b] = x;
+                }
         }
         return true;
     }
 
-    void Row(unsigned plane, uint32_t y, const uint8_t* row) override
+    void Stripe(uint32_t y0, uint32_t rows, const uint8_t* const* planes, size_t stride) override
     {
-        if (plane >= bits_ || y >= height_)
-            return;
-        if (!open_ || y < base_ || y >= base_ + blockRows_) {
-            Flush();
-            base_ = y - y % blockRows_;
-            open_ = true;
-        }
-        jbig::AddPlaneRow(row, width_, bits_, plane,
-                          values_.data() + (size_t)(y - base_) * width_);
-    }
-
-    // Moves the block of values into the bitmap's rows.
-    void Flush()
-    {
-        if (!open_)
-            return;
-        uint32_t end = base_ + blockRows_ < height_ ? base_ + blockRows_ : height_;
-        for (uint32_t y = base_; y < end; ++y) {
-            uint8_t* v = values_.data() + (size_t)(y - base_) * width_;
-            if (bits_ > 1)
-                jbig::GrayToBinary(v, width_, bits_);
-            BYTE* d = KitRowPointer(bmp_, (int)y);
-            if (bits_ == 8) {
-                std::memcpy(d, v, width_);
-            } else {
-                for (uint32_t x = 0; x < width_; ++x)
-                    SetPixelIndex(d, (int)x, (int)bits_, bits_ == 1 ? 1u - v[x] : v[x]);
+        const unsigned n = bits_;
+        const size_t groups = (width_ + 7) / 8;
+        const size_t rowBytes = ((size_t)width_ * (grey8_ ? 8 : n) + 7) / 8;
+        for (uint32_t r = 0; r < rows; ++r) {
+            BYTE* d = KitRowPointer(bmp_, (int)(y0 + r));
+            const size_t off = r * stride;
+            for (size_t g = 0; g < groups; ++g) {
+                BYTE bin[8];
+                BYTE prev = 0;
+                for (unsigned p = 0; p < n; ++p) {
+                    // Planes of more than one bit are Gray-coded.
+                    prev = n > 1 ? (BYTE)(prev ^ planes[p][off + g]) : planes[p][off + g];
+                    bin[p] = prev;
+                }
+                const size_t at = grey8_ ? g * 8 : g * n;
+                const size_t room = rowBytes - at < 8 ? rowBytes - at : 8;
+                BYTE out[8];
+                if (n == 1 && !grey8_) {
+                    out[0] = (BYTE)~bin[0];   // black is 1 in the plane, index 0 here
+                } else if (grey8_ || n == 8) {
+                    uint64_t v = 0;
+                    for (unsigned p = 0; p < n; ++p)
+                        v |= kSpread.v[bin[p]] << (n - 1 - p);
+                    for (int k = 0; k < 8; ++k) {
+                        unsigned x = (unsigned)(v >> (8 * k)) & 0xff;
+                        out[k] = grey8_ ? (n == 1 ? (BYTE)(x ? 0 : 255) : ramp_[x]) : (BYTE)x;
+                    }
+                } else {
+                    uint64_t v = 0;
+                    for (unsigned p = 0; p < n; ++p)
+                        v |= pack_[(size_t)p * 256 + bin[p]];
+                    for (unsigned k = 0; k < n; ++k)
+                        out[k] = (BYTE)(v >> (8 * (n - 1 - k)));
+                }
+                std::memcpy(d + at, out, room);
             }
-            std::memset(v, 0, width_);
         }
-        open_ = false;
     }
 
 private:
     KITBITMAP* bmp_;
+    bool grey8_;
     unsigned bits_ = 1;
-    uint32_t width_ = 0, height_ = 0, blockRows_ = 1, base_ = 0;
-    bool open_ = false;
-    std::vector<uint8_t> values_;
+    uint32_t width_ = 0;
+    BYTE ramp_[256] = {};
+    std::vector<uint64_t> pack_;
 };
 
 int __cdecl JbigLoad(KITIO* io, KITBITMAP* bmp)
@@ -177,22 +201,22 @@ int __cdecl JbigLoad(KITIO* io, KITBITMAP* bmp)
         limits.maxHeight = KIT_MAX_DIMENSION;
         limits.maxPlanes = 8;
         limits.maxBytes = KIT_MAX_IMAGE_BYTES;
-        BitmapSink sink(bmp);
+        BitmapSink sink(bmp, IoWantedBits(io) == 8);
         jbig::Error e;
         try {
-            e = jbig::Decode(data, (size_t)got, &sink, limits);
+            e = jbig::Decode(data, (size_t)got, &sink, limits, (unsigned)KitGetThreadCount());
         } catch (const std::exception&) {   // bad_alloc, length_error
             e = jbig::Error::kNoMemory;
         }
         if (e == jbig::Error::kOk) {
-            sink.Flush();
             ReadResolution(data, (size_t)got, bmp);
             rc = KIT_SUCCESS;
         } else {
             rc = e == jbig::Error::kNoMemory ? KIT_ERR_NOMEMORY
                  : e == jbig::Error::kTooLarge ? KIT_ERR_TOOBIG
                                                : KIT_ERR_BADDATA;
-            KitFreeBitmap(bmp);
+            if (bmp->Data)
+                KitFreeBitmap(bmp);
         }
     }
     std::free(data);
@@ -205,7 +229,7 @@ int __cdecl JbigSave(KITIO* io, KITBITMAP* bmp, int)
     if (bits < 1 || bits > 8)
         return KIT_ERR_DEPTH;
     const unsigned top = (1u << bits) - 1;
-    BYTE q[256];
+    BYTE q[256] = {};
     for (unsigned i = 0; i <= top; ++i) {
         const RGBQUAD& c = bmp->Palette[i];
         unsigned level = GreyOf(c.rgbRed, c.rgbGreen, c.rgbBlue);
@@ -219,47 +243,49 @@ int __cdecl JbigSave(KITIO* io, KITBITMAP* bmp, int)
     f.height = (uint32_t)bmp->Height;
     f.planes = (unsigned)bits;
     const uint32_t w = f.width;
-    const uint32_t l0 = f.stripeRows < f.height ? f.stripeRows : f.height;
 
+    // Called from the planes' threads at once: each builds its own rows
+    // straight from the bitmap's packed indices.
+    auto source = [&](unsigned plane, uint32_t y, uint8_t* row) {
+        const BYTE* s = KitPictureRow(bmp, (int)y);
+        const unsigned shift = (unsigned)bits - 1 - plane;
+        uint32_t x = 0;
+        size_t b = 0;
+        if (bits == 8) {
+            for (; x + 8 <= w; x += 8, ++b) {
+                unsigned acc = 0;
+                for (int k = 0; k < 8; ++k)
+                    acc = (acc << 1) | ((q[s[x + k]] >> shift) & 1);
+                row[b] = (BYTE)acc;
+            }
+        } else {
+            // Eight pixels are `bits` bytes; read them as one number.
+            const unsigned mask = top;
+            for (; x + 8 <= w; x += 8, ++b) {
+                const BYTE* in = s + (size_t)b * bits;
+                uint64_t v = 0;
+                for (int i = 0; i < bits; ++i)
+                    v = (v << 8) | in[i];
+                unsigned acc = 0;
+                for (int k = 0; k < 8; ++k) {
+                    unsigned idx = (unsigned)(v >> (8 * bits - bits * (k + 1))) & mask;
+                    acc = (acc << 1) | ((q[idx] >> shift) & 1);
+                }
+                row[b] = (BYTE)acc;
+            }
+        }
+        if (x < w) {
+            unsigned acc = 0;
+            int k = 0;
+            for (; x < w; ++x, ++k)
+                acc = (acc << 1) | ((q[PixelIndex(s, (int)x, bits)] >> shift) & 1);
+            row[b] = (BYTE)(acc << (8 - k));
+        }
+    };
     std::vector<uint8_t> out;
-    std::vector<uint8_t> values;
     jbig::Error e;
     try {
-        values.resize((size_t)l0 * w);
-        uint32_t cached = 0xFFFFFFFFu;
-        auto source = [&](unsigned plane, uint32_t y, uint8_t* row) {
-            uint32_t stripe = y / l0;
-            if (stripe != cached) {
-                cached = stripe;
-                uint32_t y0 = stripe * l0;
-                uint32_t y1 = y0 + l0 < f.height ? y0 + l0 : f.height;
-                for (uint32_t r = y0; r < y1; ++r) {
-                    const BYTE* s = KitPictureRow(bmp, (int)r);
-                    uint8_t* v = values.data() + (size_t)(r - y0) * w;
-                    if (bits == 8) {
-                        for (uint32_t x = 0; x < w; ++x)
-                            v[x] = q[s[x]];
-                    } else {
-                        // Packed indices, most significant bits first.
-                        const unsigned mask = (1u << bits) - 1;
-                        uint32_t acc = 0;
-                        int have = 0;
-                        const BYTE* in = s;
-                        for (uint32_t x = 0; x < w; ++x) {
-                            if (have < bits) {
-                                acc = (acc << 8) | *in++;
-                                have += 8;
-                            }
-                            have -= bits;
-                            v[x] = q[(acc >> have) & mask];
-                        }
-                    }
-                }
-            }
-            jbig::ExtractPlaneRow(values.data() + (size_t)(y - stripe * l0) * w, w,
-                                  (unsigned)bits, plane, false, row);
-        };
-        e = jbig::Encode(f, source, &out);
+        e = jbig::Encode(f, source, &out, (unsigned)KitGetThreadCount());
     } catch (const std::bad_alloc&) {
         return KIT_ERR_NOMEMORY;
     }

@@ -73,6 +73,11 @@ Error Encode(const Image& image, std::vector<uint8_t>* out);
 // With a movable template pixel the encoder keeps one stripe of one plane.
 using RowSource = std::function<void(unsigned plane, uint32_t y, uint8_t* row)>;
 Error Encode(const Format& format, const RowSource& source, std::vector<uint8_t>* out);
+// The same with the planes coded on up to `threads` threads at once: the
+// source is then called from several threads together, never for one plane
+// from two. The stream is the same whatever the number of threads.
+Error Encode(const Format& format, const RowSource& source, std::vector<uint8_t>* out,
+             unsigned threads);
 
 struct Limits {
   uint32_t maxWidth = 65535;
@@ -97,6 +102,22 @@ class RowSink {
 };
 Error Decode(const uint8_t* data, size_t size, RowSink* sink,
              const Limits& limits = Limits());
+
+// Receives the decoded image a stripe at a time with all its planes:
+// planes[p] holds `rows` rows of plane p, `stride` bytes each, for the rows
+// from y0 on. Begin and Stripe come from the calling thread, stripes in
+// order from the top, whatever the stream's order of planes and stripes.
+class StripeSink {
+ public:
+  virtual ~StripeSink() = default;
+  virtual bool Begin(const Format& format) = 0;
+  virtual void Stripe(uint32_t y0, uint32_t rows, const uint8_t* const* planes,
+                      size_t stride) = 0;
+};
+// Bit planes are independent, so up to `threads` threads decode them at
+// once, a few stripes ahead of the sink; 1 decodes on the calling thread.
+Error Decode(const uint8_t* data, size_t size, StripeSink* sink, const Limits& limits,
+             unsigned threads);
 
 // Reads only the 20-byte header (and checks it).
 Error ReadHeader(const uint8_t* data, size_t size, Format* out);

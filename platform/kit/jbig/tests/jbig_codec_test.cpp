@@ -583,3 +583,46 @@ TEST_F(JbigDecode, ReadsHeaderAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+uint64_t Fnv1a(const std::vector<uint8_t>& d) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint8_t b : d) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
+
+// Stored documents and the other tools hold streams of this encoder: any
+// change of its choices (template pixel, stripes, markers) shows here. The
+// hashes are of the streams the encoder wrote before its speed-up.
+TEST(JbigKnownStreams, EncoderOutputIsUnchanged) {
+  struct Case {
+    uint32_t w, h;
+    unsigned planes;
+    uint32_t l0;
+    Content content;
+    uint8_t options, mx, order;
+    uint64_t hash;
+  } cases[] = {
+      {1, 1, 1, 128, Content::kBlack, jbig::kOptTpbOn, 8, 3, 0xfa37b0750340ecd2ull},
+      {61, 33, 1, 8, Content::kNoise, jbig::kOptTpbOn, 8, 3, 0xdd5c84b02a312a63ull},
+      {250, 129, 3, 64, Content::kBlocks, jbig::kOptTpbOn, 8, 3, 0x509e35e4f6bd1ad8ull},
+      {250, 129, 2, 64, Content::kBlocks, jbig::kOptLrlTwo, 8, 3, 0x8fc9d218dcc8cc8dull},
+      {333, 300, 1, 32, Content::kPeriodic, jbig::kOptTpbOn, 8, 3, 0xd2c170894431e677ull},
+      {333, 300, 1, 32, Content::kPeriodic, jbig::kOptTpbOn | jbig::kOptLrlTwo, 16, 3, 0x87636ad016c7a3faull},
+      {333, 300, 2, 128, Content::kPeriodic, 0, 127, 3, 0x27201b9487dad5e8ull},
+      {517, 260, 5, 128, Content::kSparse, jbig::kOptTpbOn, 8, 3, 0x37d12521b8865444ull},
+      {517, 260, 5, 40, Content::kRepeatedLines, jbig::kOptTpbOn, 8, jbig::kOrderSeq, 0x4157205519296d1eull},
+      {517, 260, 4, 40, Content::kNoise, jbig::kOptTpbOn | jbig::kOptLrlTwo, 8,
+       jbig::kOrderHitolo, 0x806144bbaf69c8d8ull},
+      {1000, 90, 2, 128, Content::kBlocks, jbig::kOptTpbOn, 0, 3, 0xc887682e61211c6aull},
+  };
+  for (const Case& c : cases) {
+    const Image img = MakeImage(Fmt(c.w, c.h, c.planes, c.l0, c.options, c.mx, c.order),
+                                c.content, c.w + c.h);
+    const std::vector<uint8_t> data = EncodeOk(img);
+    EXPECT_EQ(Fnv1a(data), c.hash) << c.w << " x " << c.h << " planes " << c.planes;
+  }
+}
