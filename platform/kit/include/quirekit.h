@@ -37,8 +37,9 @@
  *                         (black and white, or palette), 4 and 8 (grey ramp
  *                         as grey, else palette) and 24 bits, with the
  *                         resolutions in dots per inch.
- *   KIT_FORMAT_JPEG  10   JPEG (ITU-T T.81) through WIC. The quality factor
- *                         runs from 2 (best) to 255 (smallest file); 0 means
+ *   KIT_FORMAT_JPEG  10   JPEG (ITU-T T.81) through libjpeg-turbo (built for
+ *                         the target by the setup). The quality factor runs
+ *                         from 2 (best) to 255 (smallest file); 0 means
  *                         the default factor 20; outside 0..255 it is
  *                         KIT_ERR_INVALID. The encoder's image quality
  *                         is q = 100 - (factor * 100 + 127) / 255, limited to
@@ -46,7 +47,8 @@
  *                         factor 100 gives 61 (Wine's encoder ignores it and
  *                         always codes at 75). 8-bit bitmaps are coded as one
  *                         grey component (each pixel the grey level of its
- *                         palette entry), 24-bit ones as YCbCr. The JFIF
+ *                         palette entry), 24-bit ones as YCbCr with
+ *                         the colour halved both ways (4:2:0). The JFIF
  *                         header carries the resolutions in dots per inch,
  *                         or no unit when the bitmap has none (loading then
  *                         gives 0). Loading refuses, before allocating, frame

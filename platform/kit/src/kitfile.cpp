@@ -118,6 +118,38 @@ int kit::IoWantedBits(KITIO* io)
     return io ? io->wantBits : 0;
 }
 
+kit::Buffer::~Buffer()
+{
+    std::free(data);
+}
+
+// Compressed data never needs to be larger than the largest picture.
+const DWORD kMaxInputBytes = KIT_MAX_IMAGE_BYTES;
+
+int kit::ReadAll(KITIO* io, Buffer* buf)
+{
+    LONGLONG length = KitIoLength(io);
+    if (length < 0)
+        return KIT_ERR_FILEIO;
+    if (length == 0)
+        return KIT_ERR_BADDATA;
+    if (length > (LONGLONG)kMaxInputBytes)
+        return KIT_ERR_TOOBIG;
+    if (KitIoSeek(io, 0, KIT_SEEK_SET) != 0)
+        return KIT_ERR_FILEIO;
+    buf->data = static_cast<BYTE*>(std::malloc((size_t)length));
+    if (!buf->data)
+        return KIT_ERR_NOMEMORY;
+    int got = KitIoRead(io, buf->data, (DWORD)length);
+    if (got < 0)
+        return got;
+    if ((LONGLONG)got != length)
+        return KIT_ERR_BADDATA;
+    buf->size = (DWORD)got;
+    return KIT_SUCCESS;
+}
+
+
 extern "C" {
 
 KITAPI int KitIoRead(KITIO* io, void* buffer, DWORD count)

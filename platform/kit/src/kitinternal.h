@@ -72,6 +72,21 @@ int ConvertDepth(KITBITMAP* bmp, int bpp, int colorOrder);
 // codec can produce it straight away instead of the kit converting after.
 int IoWantedBits(KITIO* io);
 
+// The whole input of a codec in one block: the compressed data of any page
+// is small beside its pixels.
+struct Buffer {
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    Buffer() = default;
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    ~Buffer();
+};
+// KIT_ERR_BADDATA for empty or short input, KIT_ERR_TOOBIG beyond 1 GiB.
+int ReadAll(KITIO* io, Buffer* buf);
+
+inline unsigned Be16(const BYTE* p) { return (p[0] << 8) | p[1]; }
+
 struct CodecRegistry;
 const KITCODEC* BmpCodec();
 
