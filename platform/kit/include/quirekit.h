@@ -260,6 +260,17 @@ KITAPI int  KitRedirectIO(KITOPENPROC open, KITREADPROC read, KITWRITEPROC write
  * KIT_ORDER_GRAY converts to grey. The bitmap is created by the call. */
 KITAPI int  KitLoadFile(const char* name, KITBITMAP* bmp, int bitsPerPixel,
                         int colorOrder, void* reserved);
+/* Loads a file as 8-bit grey a block of rows at a time, top row first,
+ * without ever holding the whole picture where the format allows it (JBIG:
+ * a stripe at a time, the bit planes decoded on several threads ahead of
+ * the caller; other formats are loaded whole and handed over as one block).
+ * proc is called first with rows 0 and the picture's size and resolutions
+ * in `info` (no pixels), then for each block with info describing the
+ * block's rows (Height rows of BytesPerLine bytes at Data) and the picture
+ * row of its first row; it returns KIT_SUCCESS to go on, or a KIT_ERR_ code
+ * that stops the load and is returned. */
+typedef int (__cdecl *KITROWSPROC)(void* user, const KITBITMAP* info, int firstRow, int rows);
+KITAPI int  KitLoadFileRows(const char* name, KITROWSPROC proc, void* user);
 /* bitsPerPixel 0 keeps the bitmap's depth. */
 KITAPI int  KitSaveFile(const char* name, KITBITMAP* bmp, int format,
                         int bitsPerPixel, int quality, DWORD flags);

@@ -325,6 +325,40 @@ KITAPI int KitLoadFile(const char* name, KITBITMAP* bmp, int bitsPerPixel, int c
     return rc;
 }
 
+KITAPI int KitLoadFileRows(const char* name, KITROWSPROC proc, void* user)
+{
+    if (!proc)
+        return KIT_ERR_INVALID;
+    KITIO io;
+    int rc = OpenIO(&io, name, KIT_OPEN_READ);
+    if (rc != KIT_SUCCESS)
+        return rc;
+    io.wantBits = 8;
+    const KITCODEC* codec = Probe(&io);
+    if (!codec) {
+        rc = KIT_ERR_FORMAT;
+    } else if (IsKitJbig(codec)) {
+        rc = JbigLoadRows(&io, proc, user);
+    } else {
+        KITBITMAP bmp = {};
+        rc = codec->Load(&io, &bmp);
+        if (rc == KIT_SUCCESS && (!bmp.Data || bmp.StructSize != sizeof(KITBITMAP)))
+            rc = KIT_ERR_BADDATA;
+        if (rc == KIT_SUCCESS)
+            rc = ConvertDepth(&bmp, 8, KIT_ORDER_GRAY);
+        if (rc == KIT_SUCCESS && bmp.RowOrder != KIT_ROWS_TOPDOWN)
+            rc = KitSetRowOrder(&bmp, KIT_ROWS_TOPDOWN);
+        if (rc == KIT_SUCCESS)
+            rc = proc(user, &bmp, 0, 0);
+        if (rc == KIT_SUCCESS)
+            rc = proc(user, &bmp, 0, bmp.Height);
+        if (bmp.Data)
+            KitFreeBitmap(&bmp);
+    }
+    CloseIO(&io, false);
+    return rc;
+}
+
 KITAPI int KitSaveFile(const char* name, KITBITMAP* bmp, int format, int bitsPerPixel,
                        int quality, DWORD)
 {

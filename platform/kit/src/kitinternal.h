@@ -87,6 +87,10 @@ int ReadAll(KITIO* io, Buffer* buf);
 
 inline unsigned Be16(const BYTE* p) { return (p[0] << 8) | p[1]; }
 
+// The kit's own JBIG codec and its row-by-row loading (KitLoadFileRows).
+bool IsKitJbig(const KITCODEC* codec);
+int JbigLoadRows(KITIO* io, KITROWSPROC proc, void* user);
+
 struct CodecRegistry;
 const KITCODEC* BmpCodec();
 

@@ -71,52 +71,28 @@ int __cdecl JbigProbe(const BYTE* head, DWORD count)
            jbig::ReadHeader(head, count, &f) == jbig::Error::kOk;
 }
 
-// Byte k of kSpread[b] is bit 7 - k of b: eight pixels of a plane row
-// spread into eight bytes.
-struct Spread {
-    uint64_t v[256];
-    Spread()
-    {
-        for (int b = 0; b < 256; ++b) {
-            uint64_t x = 0;
-            for (int k = 0; k < 8; ++k)
-                x |= (uint64_t)((b >> (7 - k)) & 1) << (8 * k);
-            v[b] = x;
-        }
-    }
-};
-const Spread kSpread;
-
-// Moves each decoded stripe into the kit bitmap eight pixels at a time: the
-// Gray code is undone across whole plane bytes (each binary plane is the
-// one above XOR its Gray plane), then the pixels are packed at the stored
-// depth or, when the caller asked for 8 bits, laid out as grey levels.
-class BitmapSink : public jbig::StripeSink {
+// Turns rows of decoded planes into pixels eight at a time: the Gray code
+// is undone across whole plane bytes (each binary plane is the one above
+// XOR its Gray plane), then the pixels are packed at the stored depth or,
+// for 8-bit grey, laid out as the grey levels of the ramp.
+class PlaneMerger {
 public:
-    BitmapSink(KITBITMAP* bmp, bool grey8) : bmp_(bmp), grey8_(grey8) {}
-
-    bool Begin(const jbig::Format& f) override
+    bool Init(const jbig::Format& f, bool grey8)
     {
         if (f.planes < 1 || f.planes > 8)
             return false;
         bits_ = f.planes;
         width_ = f.width;
-        const int depth = grey8_ ? 0 : (int)bits_;
-        if (KitCreateBitmap(bmp_, KIT_MEMORY_CONVENTIONAL, (int)f.width, (int)f.height, depth,
-                            KIT_ORDER_BGR, nullptr, KIT_ROWS_TOPDOWN, nullptr, 0) != KIT_SUCCESS)
-            return false;
+        grey8_ = grey8;
         const unsigned top = (1u << bits_) - 1;
         for (unsigned v = 0; v <= top; ++v)
             ramp_[v] = (BYTE)(top ? (v * 255 + top / 2) / top : 0);
+        if (bits_ == 1)   // the plane's 1 is black
+            ramp_[0] = 255, ramp_[1] = 0;
         if (!grey8_ && bits_ != 8 && bits_ != 1) {
             // Plane p's table puts pixel k's bit where the packed row wants it.
             const unsigned n = bits_;
-            try {
-                pack_.assign((size_t)n * 256, 0);
-            } catch (const std::exception&) {
-                KitFreeBitmap(bmp_);
-                return false;
-            }
+            pack_.assign((size_t)n * 256, 0);
             for (unsigned p = 0; p < n; ++p)
                 for (unsigned b = 0; b < 256; ++b) {
                     uint64_t x = 0;
@@ -129,57 +105,149 @@ public:
         return true;
     }
 
-    void Stripe(uint32_t y0, uint32_t rows, const uint8_t* const* planes, size_t stride) override
+    // One row: byte `off` on of every plane into d.
+    void Row(const uint8_t* const* planes, size_t off, BYTE* d) const
     {
         const unsigned n = bits_;
-        const size_t groups = (width_ + 7) / 8;
-        const size_t rowBytes = ((size_t)width_ * (grey8_ ? 8 : n) + 7) / 8;
-        for (uint32_t r = 0; r < rows; ++r) {
-            BYTE* d = KitRowPointer(bmp_, (int)(y0 + r));
-            const size_t off = r * stride;
-            for (size_t g = 0; g < groups; ++g) {
-                BYTE bin[8];
-                BYTE prev = 0;
-                for (unsigned p = 0; p < n; ++p) {
-                    // Planes of more than one bit are Gray-coded.
-                    prev = n > 1 ? (BYTE)(prev ^ planes[p][off + g]) : planes[p][off + g];
-                    bin[p] = prev;
-                }
-                const size_t at = grey8_ ? g * 8 : g * n;
-                const size_t room = rowBytes - at < 8 ? rowBytes - at : 8;
-                BYTE out[8];
-                if (n == 1 && !grey8_) {
-                    out[0] = (BYTE)~bin[0];   // black is 1 in the plane, index 0 here
-                } else if (grey8_ || n == 8) {
-                    uint64_t v = 0;
-                    for (unsigned p = 0; p < n; ++p)
-                        v |= kSpread.v[bin[p]] << (n - 1 - p);
-                    for (int k = 0; k < 8; ++k) {
-                        unsigned x = (unsigned)(v >> (8 * k)) & 0xff;
-                        out[k] = grey8_ ? (n == 1 ? (BYTE)(x ? 0 : 255) : ramp_[x]) : (BYTE)x;
-                    }
-                } else {
-                    uint64_t v = 0;
-                    for (unsigned p = 0; p < n; ++p)
-                        v |= pack_[(size_t)p * 256 + bin[p]];
-                    for (unsigned k = 0; k < n; ++k)
-                        out[k] = (BYTE)(v >> (8 * (n - 1 - k)));
-                }
-                std::memcpy(d + at, out, room);
-            }
+        if (grey8_ || n == 8) {
+            jbig::MergePlaneRows(planes, off, width_, n, n > 1, d);
+            if (grey8_)
+                for (uint32_t x = 0; x < width_; ++x)
+                    d[x] = ramp_[d[x]];
+            return;
         }
+        const size_t groups = (width_ + 7) / 8;
+        const size_t rowBytes = ((size_t)width_ * n + 7) / 8;
+        for (size_t g = 0; g < groups; ++g) {
+            BYTE bin[8];
+            BYTE prev = 0;
+            for (unsigned p = 0; p < n; ++p) {
+                // Planes of more than one bit are Gray-coded.
+                prev = n > 1 ? (BYTE)(prev ^ planes[p][off + g]) : planes[p][off + g];
+                bin[p] = prev;
+            }
+            const size_t at = g * n;
+            const size_t room = rowBytes - at < 8 ? rowBytes - at : 8;
+            BYTE out[8];
+            if (n == 1 && !grey8_) {
+                out[0] = (BYTE)~bin[0];   // black is 1 in the plane, index 0 here
+            } else {
+                uint64_t v = 0;
+                for (unsigned p = 0; p < n; ++p)
+                    v |= pack_[(size_t)p * 256 + bin[p]];
+                for (unsigned k = 0; k < n; ++k)
+                    out[k] = (BYTE)(v >> (8 * (n - 1 - k)));
+            }
+            std::memcpy(d + at, out, room);
+        }
+    }
+
+private:
+    unsigned bits_ = 1;
+    uint32_t width_ = 0;
+    bool grey8_ = false;
+    BYTE ramp_[256] = {};
+    std::vector<uint64_t> pack_;
+};
+
+// Decodes into a kit bitmap at the stored depth, or 8-bit grey.
+class BitmapSink : public jbig::StripeSink {
+public:
+    BitmapSink(KITBITMAP* bmp, bool grey8) : bmp_(bmp), grey8_(grey8) {}
+
+    bool Begin(const jbig::Format& f) override
+    {
+        try {
+            if (!merger_.Init(f, grey8_))
+                return false;
+        } catch (const std::exception&) {
+            return false;
+        }
+        return KitCreateBitmap(bmp_, KIT_MEMORY_CONVENTIONAL, (int)f.width, (int)f.height,
+                               grey8_ ? 0 : (int)f.planes, KIT_ORDER_BGR, nullptr,
+                               KIT_ROWS_TOPDOWN, nullptr, 0) == KIT_SUCCESS;
+    }
+
+    bool Stripe(uint32_t y0, uint32_t rows, const uint8_t* const* planes, size_t stride) override
+    {
+        for (uint32_t r = 0; r < rows; ++r)
+            merger_.Row(planes, r * stride, KitRowPointer(bmp_, (int)(y0 + r)));
+        return true;
     }
 
 private:
     KITBITMAP* bmp_;
     bool grey8_;
-    unsigned bits_ = 1;
-    uint32_t width_ = 0;
-    BYTE ramp_[256] = {};
-    std::vector<uint64_t> pack_;
+    PlaneMerger merger_;
 };
 
-int __cdecl JbigLoad(KITIO* io, KITBITMAP* bmp)
+// Hands 8-bit grey rows to a caller a stripe at a time.
+class RowsSink : public jbig::StripeSink {
+public:
+    RowsSink(KITROWSPROC proc, void* user, const KITBITMAP& info)
+        : proc_(proc), user_(user), info_(info) {}
+
+    bool Begin(const jbig::Format& f) override
+    {
+        try {
+            if (!merger_.Init(f, true))
+                return false;
+            stride_ = ((size_t)f.width + 3) & ~(size_t)3;
+            block_.assign(stride_ * (f.stripeRows < f.height ? f.stripeRows : f.height), 0);
+        } catch (const std::exception&) {
+            rc_ = KIT_ERR_NOMEMORY;
+            return false;
+        }
+        info_.Width = (int)f.width;
+        info_.Height = (int)f.height;
+        rc_ = proc_(user_, &info_, 0, 0);
+        return rc_ == KIT_SUCCESS;
+    }
+
+    bool Stripe(uint32_t y0, uint32_t rows, const uint8_t* const* planes, size_t stride) override
+    {
+        for (uint32_t r = 0; r < rows; ++r)
+            merger_.Row(planes, r * stride, block_.data() + r * stride_);
+        KITBITMAP b = info_;
+        b.Height = (int)rows;
+        b.BytesPerLine = (int)stride_;
+        b.Data = block_.data();
+        b.Size = (DWORD)(stride_ * rows);
+        rc_ = proc_(user_, &b, (int)y0, (int)rows);
+        return rc_ == KIT_SUCCESS;
+    }
+
+    int Result() const { return rc_; }
+
+private:
+    KITROWSPROC proc_;
+    void* user_;
+    KITBITMAP info_;
+    PlaneMerger merger_;
+    size_t stride_ = 0;
+    std::vector<BYTE> block_;
+    int rc_ = KIT_SUCCESS;
+};
+
+jbig::Limits KitLimits()
+{
+    jbig::Limits limits;
+    limits.maxWidth = KIT_MAX_DIMENSION;
+    limits.maxHeight = KIT_MAX_DIMENSION;
+    limits.maxPlanes = 8;
+    limits.maxBytes = KIT_MAX_IMAGE_BYTES;
+    return limits;
+}
+
+int KitCodeOf(jbig::Error e)
+{
+    return e == jbig::Error::kNoMemory ? KIT_ERR_NOMEMORY
+           : e == jbig::Error::kTooLarge ? KIT_ERR_TOOBIG
+                                         : KIT_ERR_BADDATA;
+}
+
+// The whole stream in memory: the decoder finds every stripe first.
+int ReadStream(KITIO* io, Buffer* in)
 {
     LONGLONG length = KitIoLength(io);
     if (length < 0)
@@ -188,39 +256,36 @@ int __cdecl JbigLoad(KITIO* io, KITBITMAP* bmp)
         return KIT_ERR_BADDATA;
     if (length > kMaxStreamBytes)
         return KIT_ERR_TOOBIG;
-    BYTE* data = static_cast<BYTE*>(std::malloc((size_t)length));
-    if (!data)
+    in->data = static_cast<BYTE*>(std::malloc((size_t)length));
+    if (!in->data)
         return KIT_ERR_NOMEMORY;
-    int rc;
-    int got = KitIoRead(io, data, (DWORD)length);
-    if (got < 0) {
-        rc = got;
-    } else {
-        jbig::Limits limits;
-        limits.maxWidth = KIT_MAX_DIMENSION;
-        limits.maxHeight = KIT_MAX_DIMENSION;
-        limits.maxPlanes = 8;
-        limits.maxBytes = KIT_MAX_IMAGE_BYTES;
-        BitmapSink sink(bmp, IoWantedBits(io) == 8);
-        jbig::Error e;
-        try {
-            e = jbig::Decode(data, (size_t)got, &sink, limits, (unsigned)KitGetThreadCount());
-        } catch (const std::exception&) {   // bad_alloc, length_error
-            e = jbig::Error::kNoMemory;
-        }
-        if (e == jbig::Error::kOk) {
-            ReadResolution(data, (size_t)got, bmp);
-            rc = KIT_SUCCESS;
-        } else {
-            rc = e == jbig::Error::kNoMemory ? KIT_ERR_NOMEMORY
-                 : e == jbig::Error::kTooLarge ? KIT_ERR_TOOBIG
-                                               : KIT_ERR_BADDATA;
-            if (bmp->Data)
-                KitFreeBitmap(bmp);
-        }
+    int got = KitIoRead(io, in->data, (DWORD)length);
+    if (got < 0)
+        return got;
+    in->size = (DWORD)got;
+    return KIT_SUCCESS;
+}
+
+int __cdecl JbigLoad(KITIO* io, KITBITMAP* bmp)
+{
+    Buffer in;
+    int rc = ReadStream(io, &in);
+    if (rc != KIT_SUCCESS)
+        return rc;
+    BitmapSink sink(bmp, IoWantedBits(io) == 8);
+    jbig::Error e;
+    try {
+        e = jbig::Decode(in.data, in.size, &sink, KitLimits(), (unsigned)KitGetThreadCount());
+    } catch (const std::exception&) {   // bad_alloc, length_error
+        e = jbig::Error::kNoMemory;
     }
-    std::free(data);
-    return rc;
+    if (e != jbig::Error::kOk) {
+        if (bmp->Data)
+            KitFreeBitmap(bmp);
+        return KitCodeOf(e);
+    }
+    ReadResolution(in.data, in.size, bmp);
+    return KIT_SUCCESS;
 }
 
 int __cdecl JbigSave(KITIO* io, KITBITMAP* bmp, int)
@@ -311,6 +376,42 @@ const KITCODEC kJbig = {
     KIT_DEPTH(1) | KIT_DEPTH(2) | KIT_DEPTH(3) | KIT_DEPTH(4) | KIT_DEPTH(5) | KIT_DEPTH(6) |
         KIT_DEPTH(7) | KIT_DEPTH(8),
     JbigProbe, JbigLoad, JbigSave};
+
+} // namespace
+
+bool kit::IsKitJbig(const KITCODEC* codec)
+{
+    return codec && codec->Load == JbigLoad;
+}
+
+int kit::JbigLoadRows(KITIO* io, KITROWSPROC proc, void* user)
+{
+    Buffer in;
+    int rc = ReadStream(io, &in);
+    if (rc != KIT_SUCCESS)
+        return rc;
+    KITBITMAP info = {};
+    info.StructSize = sizeof(KITBITMAP);
+    info.BitsPerPixel = 8;
+    info.ColorOrder = KIT_ORDER_GRAY;
+    info.RowOrder = KIT_ROWS_TOPDOWN;
+    info.Colors = 256;
+    for (int i = 0; i < 256; ++i)
+        info.Palette[i].rgbRed = info.Palette[i].rgbGreen = info.Palette[i].rgbBlue = (BYTE)i;
+    ReadResolution(in.data, in.size, &info);
+    RowsSink sink(proc, user, info);
+    jbig::Error e;
+    try {
+        e = jbig::Decode(in.data, in.size, &sink, KitLimits(), (unsigned)KitGetThreadCount());
+    } catch (const std::exception&) {
+        e = jbig::Error::kNoMemory;
+    }
+    if (e == jbig::Error::kOk)
+        return KIT_SUCCESS;
+    return sink.Result() != KIT_SUCCESS ? sink.Result() : KitCodeOf(e);
+}
+
+namespace {
 
 // Registered when the kit is loaded: the codec needs nothing from outside.
 struct Registrar {

@@ -107,11 +107,12 @@ Error Decode(const uint8_t* data, size_t size, RowSink* sink,
 // planes[p] holds `rows` rows of plane p, `stride` bytes each, for the rows
 // from y0 on. Begin and Stripe come from the calling thread, stripes in
 // order from the top, whatever the stream's order of planes and stripes.
+// Either returning false stops the decoding with kNoMemory.
 class StripeSink {
  public:
   virtual ~StripeSink() = default;
   virtual bool Begin(const Format& format) = 0;
-  virtual void Stripe(uint32_t y0, uint32_t rows, const uint8_t* const* planes,
+  virtual bool Stripe(uint32_t y0, uint32_t rows, const uint8_t* const* planes,
                       size_t stride) = 0;
 };
 // Bit planes are independent, so up to `threads` threads decode them at
@@ -134,6 +135,10 @@ void ExtractPlaneRow(const uint8_t* values, uint32_t width, unsigned bits, unsig
 void AddPlaneRow(const uint8_t* row, uint32_t width, unsigned bits, unsigned plane,
                  uint8_t* values);
 void GrayToBinary(uint8_t* values, size_t count, unsigned bits);
+// A row of values from the same row of every plane (byte `offset` on of
+// each), eight pixels at a time; `gray` undoes the Gray code.
+void MergePlaneRows(const uint8_t* const* planes, size_t offset, uint32_t width, unsigned bits,
+                    bool gray, uint8_t* values);
 
 std::vector<std::vector<uint8_t>> SplitPlanes(const uint8_t* values, uint32_t width,
                                               uint32_t height, size_t valueStride,

@@ -840,7 +840,7 @@ Error Decode(const uint8_t* data, size_t size, StripeSink* sink, const Limits& l
           planes[p].Stripe(s, out);
           rows[p] = out;
         }
-        sink->Stripe(y0, n, rows.data(), rowBytes);
+        if (!sink->Stripe(y0, n, rows.data(), rowBytes)) return Error::kNoMemory;
       }
       return Error::kOk;
     }
@@ -876,7 +876,10 @@ Error Decode(const uint8_t* data, size_t size, StripeSink* sink, const Limits& l
         const uint32_t y0 = s * f.stripeRows;
         const uint32_t n = std::min(f.stripeRows, f.height - y0);
         for (unsigned p = 0; p < f.planes; ++p) rows[p] = ring.Slot(p, s);
-        sink->Stripe(y0, n, rows.data(), rowBytes);
+        if (!sink->Stripe(y0, n, rows.data(), rowBytes)) {
+          stop();
+          return Error::kNoMemory;
+        }
         ring.Consumed();
       }
     } catch (...) {
@@ -897,9 +900,10 @@ class RowsOfStripes : public StripeSink {
  public:
   explicit RowsOfStripes(RowSink* rows) : rows_(rows) {}
   bool Begin(const Format& f) override { return rows_->Begin(f); }
-  void Stripe(uint32_t y0, uint32_t n, const uint8_t* const* planes, size_t stride) override {
+  bool Stripe(uint32_t y0, uint32_t n, const uint8_t* const* planes, size_t stride) override {
     for (unsigned p = 0; p < planes_; ++p)
       for (uint32_t y = 0; y < n; ++y) rows_->Row(p, y0 + y, planes[p] + y * stride);
+    return true;
   }
   unsigned planes_ = 0;
 
@@ -990,6 +994,42 @@ void AddPlaneRow(const uint8_t* row, uint32_t width, unsigned bits, unsigned pla
   }
 }
 
+namespace {
+
+// Byte k of v[b] is bit 7 - k of b: eight pixels of a plane row spread
+// into eight bytes.
+struct Spread {
+  uint64_t v[256];
+  Spread() {
+    for (int b = 0; b < 256; ++b) {
+      uint64_t x = 0;
+      for (int k = 0; k < 8; ++k) x |= static_cast<uint64_t>((b >> (7 - k)) & 1) << (8 * k);
+      v[b] = x;
+    }
+  }
+};
+const Spread kSpread;
+
+}  // namespace
+
+void MergePlaneRows(const uint8_t* const* planes, size_t offset, uint32_t width, unsigned bits,
+                    bool gray, uint8_t* values) {
+  const size_t groups = (static_cast<size_t>(width) + 7) / 8;
+  for (size_t g = 0; g < groups; ++g) {
+    uint64_t v = 0;
+    uint8_t prev = 0;
+    for (unsigned p = 0; p < bits; ++p) {
+      uint8_t b = planes[p][offset + g];
+      // Binary plane p is the one above XOR Gray plane p.
+      if (gray) b = prev = static_cast<uint8_t>(prev ^ b);
+      v |= kSpread.v[b] << (bits - 1 - p);
+    }
+    const size_t n = width - g * 8 < 8 ? width - g * 8 : 8;
+    uint8_t* d = values + g * 8;
+    for (size_t k = 0; k < n; ++k) d[k] = static_cast<uint8_t>(v >> (8 * k));
+  }
+}
+
 void GrayToBinary(uint8_t* values, size_t count, unsigned bits) {
   for (size_t i = 0; i < count; ++i) {
     unsigned v = values[i];
@@ -1016,15 +1056,11 @@ void MergePlanes(const Image& image, bool gray, uint8_t* values, size_t valueStr
   const Format& f = image.format;
   const size_t rowBytes = f.stride();
   const unsigned bits = static_cast<unsigned>(image.planes.size());
-  for (uint32_t y = 0; y < f.height; ++y) {
-    uint8_t* dst = values + static_cast<size_t>(y) * valueStride;
-    std::memset(dst, 0, f.width);
-    for (unsigned p = 0; p < bits; ++p) {
-      AddPlaneRow(image.planes[p].data() + static_cast<size_t>(y) * rowBytes, f.width, bits, p,
-                  dst);
-    }
-    if (gray) GrayToBinary(dst, f.width, bits);
-  }
+  std::vector<const uint8_t*> planes;
+  for (const auto& p : image.planes) planes.push_back(p.data());
+  for (uint32_t y = 0; y < f.height; ++y)
+    MergePlaneRows(planes.data(), y * rowBytes, f.width, bits, gray && bits > 1,
+                   values + static_cast<size_t>(y) * valueStride);
 }
 
 }  // namespace jbig
