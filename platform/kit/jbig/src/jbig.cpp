@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <exception>
-#include <thread>
+#include <pthread.h>
 #include <cstring>
 #include <new>
 
@@ -309,6 +309,39 @@ bool EncodableFormat(const Format& f) {
 
 namespace {
 
+// A thread with a small stack: coding needs little, and every stack counts
+// against the memory a page takes. Start returns false when none can be had.
+class Worker {
+ public:
+  Worker() = default;
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+  ~Worker() { Join(); }
+
+  bool Start(std::function<void()> fn) {
+    fn_ = std::move(fn);
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    started_ = pthread_create(&thread_, &attr, &Worker::Entry, this) == 0;
+    pthread_attr_destroy(&attr);
+    return started_;
+  }
+  void Join() {
+    if (started_) pthread_join(thread_, nullptr);
+    started_ = false;
+  }
+
+ private:
+  static void* Entry(void* self) {
+    static_cast<Worker*>(self)->fn_();
+    return nullptr;
+  }
+  std::function<void()> fn_;
+  pthread_t thread_{};
+  bool started_ = false;
+};
+
 // Runs job(i) for i = 0 .. count-1 on up to `threads` threads (the caller's
 // among them); falls back to fewer threads when no more can be started.
 template <typename Job>
@@ -318,16 +351,11 @@ void RunParallel(unsigned count, unsigned threads, const Job& job) {
   auto worker = [&] {
     for (unsigned i; (i = next.fetch_add(1)) < count;) job(i);
   };
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      pool.emplace_back(worker);
-    } catch (const std::exception&) {
-      break;
-    }
-  }
+  std::vector<Worker> pool(threads > 1 ? threads - 1 : 0);
+  for (Worker& t : pool)
+    if (!t.Start(worker)) break;  // fewer threads: the caller's does the rest
   worker();
-  for (auto& t : pool) t.join();
+  for (Worker& t : pool) t.Join();
 }
 
 // Encodes one plane: every stripe's segment (an ATMOVE when the template
@@ -855,16 +883,16 @@ Error Decode(const uint8_t* data, size_t size, StripeSink* sink, const Limits& l
         }
       }
     };
-    std::vector<std::thread> pool;
+    std::vector<Worker> pool(threads);
     auto stop = [&] {
       ring.Stop();
-      for (auto& t : pool) t.join();
+      for (Worker& t : pool) t.Join();
     };
-    try {
-      for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work, t);
-    } catch (const std::exception&) {
-      stop();  // no thread to be had: the system is out of resources
-      return Error::kNoMemory;
+    for (unsigned t = 0; t < threads; ++t) {
+      if (!pool[t].Start([&work, t] { work(t); })) {
+        stop();  // no thread to be had: the system is out of resources
+        return Error::kNoMemory;
+      }
     }
     if (!sink->Begin(f)) {
       stop();
@@ -886,7 +914,7 @@ Error Decode(const uint8_t* data, size_t size, StripeSink* sink, const Limits& l
       stop();
       throw;
     }
-    for (auto& t : pool) t.join();
+    for (Worker& t : pool) t.Join();
   } catch (const std::bad_alloc&) {
     return Error::kNoMemory;
   }
