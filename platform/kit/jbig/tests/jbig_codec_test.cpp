@@ -626,3 +626,85 @@ TEST(JbigKnownStreams, EncoderOutputIsUnchanged) {
     EXPECT_EQ(Fnv1a(data), c.hash) << c.w << " x " << c.h << " planes " << c.planes;
   }
 }
+
+namespace {
+
+// Collects the stripes a decoder hands over, planes side by side.
+class CollectStripes : public jbig::StripeSink {
+ public:
+  bool Begin(const Format& f) override {
+    format = f;
+    image.format = f;
+    image.planes.assign(f.planes, std::vector<uint8_t>(f.stride() * f.height, 0));
+    return true;
+  }
+  bool Stripe(uint32_t y0, uint32_t rows, const uint8_t* const* planes, size_t stride) override {
+    order.push_back(y0);
+    for (unsigned p = 0; p < format.planes; ++p)
+      for (uint32_t r = 0; r < rows; ++r)
+        std::memcpy(&image.planes[p][(y0 + r) * format.stride()], planes[p] + r * stride,
+                    format.stride());
+    return stopAfter < 0 || static_cast<int>(order.size()) < stopAfter;
+  }
+  Format format;
+  Image image;
+  std::vector<uint32_t> order;
+  int stopAfter = -1;
+};
+
+}  // namespace
+
+// Planes coded and decoded on several threads give the stream and the
+// pixels of one thread, stripes handed over in order from the top whatever
+// the stream's order.
+TEST(JbigThreads, SameStreamAndPixelsOnAnyNumberOfThreads) {
+  const uint8_t orders[] = {jbig::kOrderIleave | jbig::kOrderSmid, jbig::kOrderSeq, 0};
+  for (uint8_t order : orders) {
+    const Image img = MakeImage(Fmt(300, 700, 5, 64, jbig::kOptTpbOn, 8, order), Content::kBlocks, 7);
+    std::vector<const uint8_t*> ptrs;
+    for (const auto& p : img.planes) ptrs.push_back(p.data());
+    const size_t stride = img.format.stride();
+    auto source = [&](unsigned p, uint32_t y, uint8_t* row) {
+      std::memcpy(row, ptrs[p] + y * stride, stride);
+    };
+    std::vector<uint8_t> one, many;
+    ASSERT_EQ(Error::kOk, jbig::Encode(img.format, source, &one, 1));
+    ASSERT_EQ(Error::kOk, jbig::Encode(img.format, source, &many, 5));
+    EXPECT_TRUE(one == many) << "order " << int(order);
+    EXPECT_TRUE(one == EncodeOk(img));
+    for (unsigned threads : {1u, 2u, 5u, 8u}) {
+      CollectStripes sink;
+      ASSERT_EQ(Error::kOk, jbig::Decode(one.data(), one.size(), &sink, jbig::Limits(), threads));
+      EXPECT_TRUE(sink.image.planes == img.planes) << "threads " << threads;
+      std::vector<uint32_t> want;
+      for (uint32_t y = 0; y < 700; y += 64) want.push_back(y);
+      EXPECT_EQ(want, sink.order);
+    }
+  }
+}
+
+TEST(JbigThreads, SinkThatRefusesAStripeStopsTheDecoding) {
+  const Image img = MakeImage(Fmt(200, 1000, 4, 16), Content::kNoise, 3);
+  const std::vector<uint8_t> data = EncodeOk(img);
+  for (unsigned threads : {1u, 4u}) {
+    CollectStripes sink;
+    sink.stopAfter = 3;
+    EXPECT_EQ(Error::kNoMemory, jbig::Decode(data.data(), data.size(), &sink, jbig::Limits(), threads));
+    EXPECT_EQ(3u, sink.order.size());
+  }
+}
+
+TEST(JbigGrey, MergedRowsAreTheValues) {
+  std::vector<uint8_t> values(61 * 9);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint8_t>((i * 37) % 32);
+  for (bool gray : {true, false}) {
+    const auto planes = jbig::SplitPlanes(values.data(), 61, 9, 61, 5, gray);
+    std::vector<const uint8_t*> ptrs;
+    for (const auto& p : planes) ptrs.push_back(p.data());
+    std::vector<uint8_t> back(values.size() + 8, 0xAA);
+    for (uint32_t y = 0; y < 9; ++y)
+      jbig::MergePlaneRows(ptrs.data(), y * 8, 61, 5, gray, &back[y * 61]);
+    EXPECT_TRUE(std::equal(values.begin(), values.end(), back.begin()));
+    EXPECT_EQ(0xAA, back[values.size()]);  // nothing written past the row
+  }
+}
