@@ -106,18 +106,22 @@ CPageImageWriter::CPageImageWriter()
     }
 }
 
-// The luminance brought to 5 bits and coded as JBIG into memory on a thread
-// of its own; FinishSave stores the bytes as "Y.JBG".
+// The luminance stored as "Y.JBG" (brought to 5 bits and coded as JBIG,
+// written as its stripes are coded) on a thread of its own while the writer
+// takes the rows. Until Wait, that thread is the only one using the
+// document: the rows touch no storage, and FinishSave codes the other
+// streams into memory before it waits.
 class CLumaAhead
 {
 public:
     KITBITMAP m_Y;
-    CLumaAhead() { std::memset(&m_Y, 0, sizeof(m_Y)); }
+    CLumaAhead(CPageImageCodec* codec, int page) : m_pCodec(codec), m_nPage(page)
+    {
+        std::memset(&m_Y, 0, sizeof(m_Y));
+    }
     ~CLumaAhead()
     {
         Wait();
-        if (m_pMemory != NULL)
-            m_pMemory->Release();
         if (m_Y.Data)
             KitFreeBitmap(&m_Y);
     }
@@ -126,27 +130,32 @@ public:
         m_hThread = CreateThread(NULL, 256 * 1024, Run, this, STACK_SIZE_PARAM_IS_A_RESERVATION, NULL);
         return m_hThread != NULL;
     }
-    void Wait()
+    // The stream's code once stored.
+    UINT Wait()
     {
-        if (m_hThread == NULL)
-            return;
-        WaitForSingleObject(m_hThread, INFINITE);
-        CloseHandle(m_hThread);
-        m_hThread = NULL;
+        if (m_hThread != NULL)
+        {
+            WaitForSingleObject(m_hThread, INFINITE);
+            CloseHandle(m_hThread);
+            m_hThread = NULL;
+        }
+        return m_nCode;
     }
-    // After Wait: the coded stream, or NULL when coding failed.
-    IStream* Result() const { return m_pMemory; }
 
 private:
     static DWORD WINAPI Run(void* self)
     {
-        static_cast<CLumaAhead*>(self)->Code();
+        CLumaAhead* a = static_cast<CLumaAhead*>(self);
+        a->m_nCode = a->m_pCodec->WriteImageStream(&a->m_Y, a->m_nPage, "Y.JBG", 5,
+                                                   KIT_FORMAT_JBIG, 100);
+        KitFreeBitmap(&a->m_Y);
         return 0;
     }
-    void Code();
 
-    IStream* m_pMemory = NULL;
+    CPageImageCodec* m_pCodec;
+    int m_nPage;
     HANDLE m_hThread = NULL;
+    UINT m_nCode = QUIRE_STORAGE;
 };
 
 CPageImageWriter::~CPageImageWriter()
@@ -244,17 +253,6 @@ BOOL ToGreyPalette(KITBITMAP* bmp, int bits, const RGBQUAD* pal, int n)
     return TRUE;
 }
 
-}
-
-// The same steps as WriteImageStream for the luminance, into memory.
-void CLumaAhead::Code()
-{
-    m_pMemory = CPageImageCodec::CodeToMemory(&m_Y, "Y.JBG", 5, KIT_FORMAT_JBIG, 100);
-    KitFreeBitmap(&m_Y);
-}
-
-namespace
-{
 int BitCount(DWORD v)
 {
     int n = 0;
@@ -774,8 +772,7 @@ UINT CPageImageCodec::FinishSave(CPageImageWriter* p)
         {
             if (i == CPageImageWriter::KIT_Y)
             {
-                p->m_pAhead->Wait();
-                codes[i] = WriteCodedStream(p->m_pAhead->Result(), p->m_nPage, streams[i].name);
+                codes[i] = p->m_pAhead->Wait();
             }
             else
             {
@@ -857,7 +854,7 @@ UINT CPageImageCodec::SaveDIB(CDIB* dib, int page, RECT* area)
         CParallelRows pool(KitGetThreadCount());
         // The luminance first, whole, so that its coding (the longest part)
         // runs beside the rest of the work.
-        CLumaAhead* ahead = new (std::nothrow) CLumaAhead;
+        CLumaAhead* ahead = new (std::nothrow) CLumaAhead(this, page);
         KITBITMAP& ky = p->m_Kit[CPageImageWriter::KIT_Y];
         if (ahead != NULL &&
             KitCreateBitmap(&ahead->m_Y, KIT_MEMORY_CONVENTIONAL, w, h, 0, KIT_ORDER_BGR, NULL,

@@ -309,66 +309,82 @@ int __cdecl JbigSave(KITIO* io, KITBITMAP* bmp, int)
     f.planes = (unsigned)bits;
     const uint32_t w = f.width;
 
-    // Called from the planes' threads at once: each builds its own rows
-    // straight from the bitmap's packed indices.
-    auto source = [&](unsigned plane, uint32_t y, uint8_t* row) {
-        const BYTE* s = KitPictureRow(bmp, (int)y);
-        const unsigned shift = (unsigned)bits - 1 - plane;
-        uint32_t x = 0;
-        size_t b = 0;
-        if (bits == 8) {
-            for (; x + 8 <= w; x += 8, ++b) {
-                unsigned acc = 0;
-                for (int k = 0; k < 8; ++k)
-                    acc = (acc << 1) | ((q[s[x + k]] >> shift) & 1);
-                row[b] = (BYTE)acc;
-            }
-        } else {
-            // Eight pixels are `bits` bytes; read them as one number.
-            const unsigned mask = top;
-            for (; x + 8 <= w; x += 8, ++b) {
-                const BYTE* in = s + (size_t)b * bits;
-                uint64_t v = 0;
-                for (int i = 0; i < bits; ++i)
-                    v = (v << 8) | in[i];
-                unsigned acc = 0;
-                for (int k = 0; k < 8; ++k) {
-                    unsigned idx = (unsigned)(v >> (8 * bits - bits * (k + 1))) & mask;
-                    acc = (acc << 1) | ((q[idx] >> shift) & 1);
-                }
-                row[b] = (BYTE)acc;
-            }
-        }
-        if (x < w) {
-            unsigned acc = 0;
-            int k = 0;
-            for (; x < w; ++x, ++k)
-                acc = (acc << 1) | ((q[PixelIndex(s, (int)x, bits)] >> shift) & 1);
-            row[b] = (BYTE)(acc << (8 - k));
-        }
-    };
-    std::vector<uint8_t> out;
+    // The planes first, rows split across threads: the pixels' levels
+    // (Gray-coded above) and their bits, eight pixels at a time.
+    const size_t stride = f.stride();
+    const unsigned threads = (unsigned)KitGetThreadCount();
+    int written = KIT_SUCCESS;
     jbig::Error e;
     try {
-        e = jbig::Encode(f, source, &out, (unsigned)KitGetThreadCount());
+        std::vector<uint8_t> planes((size_t)bits * stride * f.height);
+        std::vector<uint8_t*> rows((size_t)bits);
+        for (int p = 0; p < bits; ++p)
+            rows[(size_t)p] = planes.data() + (size_t)p * stride * f.height;
+        const unsigned bands = threads * 4 < f.height ? threads * 4 : f.height;
+        std::vector<std::vector<uint8_t>> values(bands);
+        jbig::RunParallel(bands, threads, [&](unsigned band) {
+            const uint32_t y0 = (uint32_t)((uint64_t)f.height * band / bands);
+            const uint32_t y1 = (uint32_t)((uint64_t)f.height * (band + 1) / bands);
+            std::vector<uint8_t>& v = values[band];
+            v.resize(w);
+            for (uint32_t y = y0; y < y1; ++y) {
+                const BYTE* s = KitPictureRow(bmp, (int)y);
+                if (bits == 8) {
+                    for (uint32_t x = 0; x < w; ++x)
+                        v[x] = q[s[x]];
+                } else {
+                    // Packed indices, most significant bits first.
+                    uint32_t acc = 0;
+                    int have = 0;
+                    const BYTE* in = s;
+                    for (uint32_t x = 0; x < w; ++x) {
+                        if (have < bits) {
+                            acc = (acc << 8) | *in++;
+                            have += 8;
+                        }
+                        have -= bits;
+                        v[x] = q[(acc >> have) & top];
+                    }
+                }
+                jbig::SplitPlaneRows(v.data(), w, (unsigned)bits, false, rows.data(),
+                                     (size_t)y * stride);
+            }
+        });
+        auto source = [&](unsigned plane, uint32_t y, uint8_t* row) {
+            std::memcpy(row, rows[plane] + (size_t)y * stride, stride);
+        };
+        // Written as the stripes are coded; the resolution comment goes
+        // right after the header.
+        bool first = true;
+        auto sink = [&](const uint8_t* data, size_t size) {
+            if (first) {
+                first = false;
+                if (size != kHeaderBytes)
+                    return false;
+                BYTE res[kResSegment] = {0xFF, 0x07};
+                PutBe32(res + 2, sizeof(kResTag) + 8);
+                std::memcpy(res + 6, kResTag, sizeof(kResTag));
+                PutBe32(res + 6 + sizeof(kResTag),
+                        bmp->XResolution > 0 ? (DWORD)bmp->XResolution : 0);
+                PutBe32(res + 10 + sizeof(kResTag),
+                        bmp->YResolution > 0 ? (DWORD)bmp->YResolution : 0);
+                written = KitIoWrite(io, data, (DWORD)size);
+                if (written == KIT_SUCCESS)
+                    written = KitIoWrite(io, res, (DWORD)sizeof(res));
+                return written == KIT_SUCCESS;
+            }
+            written = KitIoWrite(io, data, (DWORD)size);
+            return written == KIT_SUCCESS;
+        };
+        e = jbig::Encode(f, source, sink, threads);
     } catch (const std::bad_alloc&) {
         return KIT_ERR_NOMEMORY;
     }
+    if (e == jbig::Error::kAborted)
+        return written != KIT_SUCCESS ? written : KIT_ERR_INVALID;
     if (e == jbig::Error::kNoMemory)
         return KIT_ERR_NOMEMORY;
-    if (e != jbig::Error::kOk || out.size() < kHeaderBytes)
-        return KIT_ERR_INVALID;
-    BYTE res[kResSegment] = {0xFF, 0x07};
-    PutBe32(res + 2, sizeof(kResTag) + 8);
-    std::memcpy(res + 6, kResTag, sizeof(kResTag));
-    PutBe32(res + 6 + sizeof(kResTag), bmp->XResolution > 0 ? (DWORD)bmp->XResolution : 0);
-    PutBe32(res + 10 + sizeof(kResTag), bmp->YResolution > 0 ? (DWORD)bmp->YResolution : 0);
-    int rc = KitIoWrite(io, out.data(), (DWORD)kHeaderBytes);
-    if (rc == KIT_SUCCESS)
-        rc = KitIoWrite(io, res, (DWORD)sizeof(res));
-    if (rc == KIT_SUCCESS)
-        rc = KitIoWrite(io, out.data() + kHeaderBytes, (DWORD)(out.size() - kHeaderBytes));
-    return rc;
+    return e == jbig::Error::kOk ? KIT_SUCCESS : KIT_ERR_INVALID;
 }
 
 const KITCODEC kJbig = {

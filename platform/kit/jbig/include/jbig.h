@@ -78,6 +78,12 @@ Error Encode(const Format& format, const RowSource& source, std::vector<uint8_t>
 // from two. The stream is the same whatever the number of threads.
 Error Encode(const Format& format, const RowSource& source, std::vector<uint8_t>* out,
              unsigned threads);
+// The same handing the stream over piece by piece, in order, as soon as
+// each piece is coded (from the calling thread); a sink returning false
+// stops the coding with kAborted.
+using ByteSink = std::function<bool(const uint8_t* data, size_t size)>;
+Error Encode(const Format& format, const RowSource& source, const ByteSink& sink,
+             unsigned threads);
 
 struct Limits {
   uint32_t maxWidth = 65535;
@@ -139,6 +145,16 @@ void GrayToBinary(uint8_t* values, size_t count, unsigned bits);
 // each), eight pixels at a time; `gray` undoes the Gray code.
 void MergePlaneRows(const uint8_t* const* planes, size_t offset, uint32_t width, unsigned bits,
                     bool gray, uint8_t* values);
+
+// Rows of values to rows of all their planes at once (plane p's row into
+// planes[p] + offset), eight pixels at a time.
+void SplitPlaneRows(const uint8_t* values, uint32_t width, unsigned bits, bool gray,
+                    uint8_t* const* planes, size_t offset);
+
+// Runs job(i) for i = 0 .. count-1 on up to `threads` threads, the caller's
+// among them (fewer when no more can be started); the codec's own helper,
+// also for bulk row work around it.
+void RunParallel(unsigned count, unsigned threads, const std::function<void(unsigned)>& job);
 
 std::vector<std::vector<uint8_t>> SplitPlanes(const uint8_t* values, uint32_t width,
                                               uint32_t height, size_t valueStride,

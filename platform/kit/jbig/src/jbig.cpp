@@ -331,6 +331,7 @@ class Worker {
     if (started_) pthread_join(thread_, nullptr);
     started_ = false;
   }
+  bool Started() const { return started_; }
 
  private:
   static void* Entry(void* self) {
@@ -342,10 +343,9 @@ class Worker {
   bool started_ = false;
 };
 
-// Runs job(i) for i = 0 .. count-1 on up to `threads` threads (the caller's
-// among them); falls back to fewer threads when no more can be started.
-template <typename Job>
-void RunParallel(unsigned count, unsigned threads, const Job& job) {
+}  // namespace
+
+void RunParallel(unsigned count, unsigned threads, const std::function<void(unsigned)>& job) {
   if (threads > count) threads = count;
   std::atomic<unsigned> next{0};
   auto worker = [&] {
@@ -358,10 +358,13 @@ void RunParallel(unsigned count, unsigned threads, const Job& job) {
   for (Worker& t : pool) t.Join();
 }
 
+namespace {
+
 // Encodes one plane: every stripe's segment (an ATMOVE when the template
 // moves, the escaped code and SDNORM) into segs[stripe].
 void EncodePlane(const Format& f, unsigned p, const RowSource& source,
-                 std::vector<std::vector<uint8_t>>* segs) {
+                 std::vector<std::vector<uint8_t>>* segs,
+                 const std::function<void()>& stripeDone) {
   const size_t rowBytes = f.stride();
   const bool twoLine = (f.options & kOptLrlTwo) != 0;
   const bool tpb = (f.options & kOptTpbOn) != 0;
@@ -434,58 +437,99 @@ void EncodePlane(const Format& f, unsigned p, const RowSource& source,
     detail::AppendEscaped(&out, raw.data(), n);
     out.push_back(kEsc);
     out.push_back(kSdNorm);
+    if (stripeDone) stripeDone();
   }
 }
 
 }  // namespace
 
-Error Encode(const Format& f, const RowSource& source, std::vector<uint8_t>* out,
+Error Encode(const Format& f, const RowSource& source, const ByteSink& sink,
              unsigned threads) {
-  if (!out || !source || !EncodableFormat(f)) return Error::kBadParams;
+  if (!sink || !source || !EncodableFormat(f)) return Error::kBadParams;
   try {
-    out->push_back(0);  // DL
-    out->push_back(0);  // D
-    out->push_back(static_cast<uint8_t>(f.planes));
-    out->push_back(0);
-    PutBe32(out, f.width);
-    PutBe32(out, f.height);
-    PutBe32(out, f.stripeRows);
-    out->push_back(f.maxAtShift);
-    out->push_back(0);  // MY
-    out->push_back(f.order);
-    out->push_back(f.options);
+    std::vector<uint8_t> head;
+    head.push_back(0);  // DL
+    head.push_back(0);  // D
+    head.push_back(static_cast<uint8_t>(f.planes));
+    head.push_back(0);
+    PutBe32(&head, f.width);
+    PutBe32(&head, f.height);
+    PutBe32(&head, f.stripeRows);
+    head.push_back(f.maxAtShift);
+    head.push_back(0);  // MY
+    head.push_back(f.order);
+    head.push_back(f.options);
+    if (!sink(head.data(), head.size())) return Error::kAborted;
 
-    // Planes are coded independently; their segments are then laid out in
-    // the stream's order.
+    // Planes are coded independently, on threads of their own; this thread
+    // hands their segments over in the stream's order as they are done.
     const uint32_t stripes = StripeCount(f.height, f.stripeRows);
     std::vector<std::vector<std::vector<uint8_t>>> segs(
         f.planes, std::vector<std::vector<uint8_t>>(stripes));
-    std::atomic<bool> failed{false};
-    RunParallel(f.planes, threads < 1 ? 1 : threads, [&](unsigned p) {
-      try {
-        EncodePlane(f, p, source, &segs[p]);
-      } catch (const std::bad_alloc&) {
-        failed = true;
+    std::vector<uint32_t> done(f.planes, 0);
+    std::mutex m;
+    std::condition_variable cv;
+    bool failed = false;
+    std::atomic<unsigned> nextPlane{0};
+    auto work = [&] {
+      for (unsigned p; (p = nextPlane.fetch_add(1)) < f.planes;) {
+        try {
+          EncodePlane(f, p, source, &segs[p], [&] {
+            std::lock_guard<std::mutex> lock(m);
+            ++done[p];
+            cv.notify_all();
+          });
+        } catch (const std::bad_alloc&) {
+          std::lock_guard<std::mutex> lock(m);
+          failed = true;
+          done[p] = stripes;
+          cv.notify_all();
+        }
       }
-    });
-    if (failed) return Error::kNoMemory;
-    size_t total = out->size();
-    for (const auto& plane : segs)
-      for (const auto& seg : plane) total += seg.size();
-    out->reserve(total);
+    };
+    if (threads > f.planes) threads = f.planes;
+    std::vector<Worker> pool(threads > 1 ? threads : 0);
+    for (Worker& t : pool)
+      if (!t.Start(work)) break;
+    if (pool.empty() || !pool[0].Started()) work();  // no thread: all here, first
     const bool stripesOuter = StripesOuter(f.order);
     const uint64_t count = static_cast<uint64_t>(stripes) * f.planes;
-    for (uint64_t i = 0; i < count; ++i) {
+    bool sinkFailed = false;
+    for (uint64_t i = 0; i < count && !sinkFailed; ++i) {
       const unsigned p = static_cast<unsigned>(stripesOuter ? i % f.planes : i / stripes);
       const uint32_t s = static_cast<uint32_t>(stripesOuter ? i / f.planes : i % stripes);
+      {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return done[p] > s; });
+        if (failed) break;
+      }
       std::vector<uint8_t>& seg = segs[p][s];
-      out->insert(out->end(), seg.begin(), seg.end());
+      sinkFailed = !sink(seg.data(), seg.size());
       std::vector<uint8_t>().swap(seg);
     }
+    if (sinkFailed) {
+      // The planes still being coded finish on their own; nothing more goes out.
+      for (Worker& t : pool) t.Join();
+      return Error::kAborted;
+    }
+    for (Worker& t : pool) t.Join();
+    if (failed) return Error::kNoMemory;
   } catch (const std::bad_alloc&) {
     return Error::kNoMemory;
   }
   return Error::kOk;
+}
+
+Error Encode(const Format& f, const RowSource& source, std::vector<uint8_t>* out,
+             unsigned threads) {
+  if (!out) return Error::kBadParams;
+  return Encode(
+      f, source,
+      [out](const uint8_t* d, size_t n) {
+        out->insert(out->end(), d, d + n);
+        return true;
+      },
+      threads);
 }
 
 Error Encode(const Format& f, const RowSource& source, std::vector<uint8_t>* out) {
@@ -1039,6 +1083,27 @@ struct Spread {
 const Spread kSpread;
 
 }  // namespace
+
+void SplitPlaneRows(const uint8_t* values, uint32_t width, unsigned bits, bool gray,
+                    uint8_t* const* planes, size_t offset) {
+  const size_t groups = (static_cast<size_t>(width) + 7) / 8;
+  for (size_t g = 0; g < groups; ++g) {
+    uint8_t v8[8] = {};
+    const size_t n = width - g * 8 < 8 ? width - g * 8 : 8;
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t v = values[g * 8 + k];
+      v8[k] = gray ? static_cast<uint8_t>(v ^ (v >> 1)) : v;
+    }
+    uint64_t x;
+    std::memcpy(&x, v8, 8);  // pixel k in byte k
+    for (unsigned p = 0; p < bits; ++p) {
+      // Bit (bits-1-p) of every byte gathered into one, pixel 0 first: the
+      // products land on distinct bits, so nothing carries.
+      const uint64_t b = (x >> (bits - 1 - p)) & 0x0101010101010101ull;
+      planes[p][offset + g] = static_cast<uint8_t>((b * 0x8040201008040201ull) >> 56);
+    }
+  }
+}
 
 void MergePlaneRows(const uint8_t* const* planes, size_t offset, uint32_t width, unsigned bits,
                     bool gray, uint8_t* values) {
