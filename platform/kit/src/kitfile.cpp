@@ -123,17 +123,14 @@ kit::Buffer::~Buffer()
     std::free(data);
 }
 
-// Compressed data never needs to be larger than the largest picture.
-const DWORD kMaxInputBytes = KIT_MAX_IMAGE_BYTES;
-
-int kit::ReadAll(KITIO* io, Buffer* buf)
+int kit::ReadAll(KITIO* io, Buffer* buf, LONGLONG maxBytes)
 {
     LONGLONG length = KitIoLength(io);
     if (length < 0)
         return KIT_ERR_FILEIO;
     if (length == 0)
         return KIT_ERR_BADDATA;
-    if (length > (LONGLONG)kMaxInputBytes)
+    if (length > maxBytes)
         return KIT_ERR_TOOBIG;
     if (KitIoSeek(io, 0, KIT_SEEK_SET) != 0)
         return KIT_ERR_FILEIO;

@@ -82,8 +82,8 @@ struct Buffer {
     Buffer& operator=(const Buffer&) = delete;
     ~Buffer();
 };
-// KIT_ERR_BADDATA for empty or short input, KIT_ERR_TOOBIG beyond 1 GiB.
-int ReadAll(KITIO* io, Buffer* buf);
+// KIT_ERR_BADDATA for empty or short input, KIT_ERR_TOOBIG beyond maxBytes.
+int ReadAll(KITIO* io, Buffer* buf, LONGLONG maxBytes = KIT_MAX_IMAGE_BYTES);
 
 inline unsigned Be16(const BYTE* p) { return (p[0] << 8) | p[1]; }
 

@@ -249,21 +249,8 @@ int KitCodeOf(jbig::Error e)
 // The whole stream in memory: the decoder finds every stripe first.
 int ReadStream(KITIO* io, Buffer* in)
 {
-    LONGLONG length = KitIoLength(io);
-    if (length < 0)
-        return KIT_ERR_FILEIO;
-    if (length < 20)
-        return KIT_ERR_BADDATA;
-    if (length > kMaxStreamBytes)
-        return KIT_ERR_TOOBIG;
-    in->data = static_cast<BYTE*>(std::malloc((size_t)length));
-    if (!in->data)
-        return KIT_ERR_NOMEMORY;
-    int got = KitIoRead(io, in->data, (DWORD)length);
-    if (got < 0)
-        return got;
-    in->size = (DWORD)got;
-    return KIT_SUCCESS;
+    int rc = ReadAll(io, in, kMaxStreamBytes);
+    return rc == KIT_SUCCESS && in->size < kHeaderBytes ? KIT_ERR_BADDATA : rc;
 }
 
 int __cdecl JbigLoad(KITIO* io, KITBITMAP* bmp)
