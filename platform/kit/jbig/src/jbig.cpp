@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <exception>
+#include <memory>
 #include <pthread.h>
 #include <cstring>
 #include <new>
@@ -362,9 +363,102 @@ namespace {
 
 // Encodes one plane: every stripe's segment (an ATMOVE when the template
 // moves, the escaped code and SDNORM) into segs[stripe].
+// The rows of a plane's stripes, fetched and counted for the template
+// choice on a thread of its own, two stripes ahead at most, while the
+// plane's coder works on the stripe before.
+class StripeFeeder {
+ public:
+  StripeFeeder(const Format& f, unsigned p, const RowSource& source, bool twoLine)
+      : f_(f), p_(p), source_(source) {
+    for (auto& slot : slots_) slot.chooser.Init(f.maxAtShift, twoLine);
+  }
+  ~StripeFeeder() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    worker_.Join();
+  }
+  bool Start() { return worker_.Start([this] { Run(); }); }
+
+  // Waits for stripe s; its rows and counts stay until Release.
+  const std::vector<uint8_t>& Rows(uint32_t s, AtChooser* counts) {
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait(lock, [&] { return ready_ > s || failed_; });
+    if (failed_) throw std::bad_alloc();
+    Slot& slot = slots_[s % 2];
+    counts->hits.swap(slot.chooser.hits);
+    return slot.rows;
+  }
+  void Release(AtChooser* counts) {
+    std::lock_guard<std::mutex> lock(m_);
+    Slot& slot = slots_[released_ % 2];
+    slot.chooser.hits.swap(counts->hits);
+    std::fill(slot.chooser.hits.begin(), slot.chooser.hits.end(), 0);
+    ++released_;
+    cv_.notify_all();
+  }
+
+ private:
+  struct Slot {
+    std::vector<uint8_t> rows;
+    AtChooser chooser;
+  };
+  void Run() {
+    const size_t rowBytes = f_.stride();
+    const uint8_t lastMask = static_cast<uint8_t>(0xff00u >> (f_.width & 7 ? f_.width & 7 : 8));
+    const uint32_t stripes = StripeCount(f_.height, f_.stripeRows);
+    std::vector<uint8_t> above(rowBytes, 0);  // the row above the stripe, as coded
+    try {
+      for (uint32_t s = 0; s < stripes; ++s) {
+        {
+          std::unique_lock<std::mutex> lock(m_);
+          cv_.wait(lock, [&] { return stop_ || s < released_ + 2; });
+          if (stop_) return;
+        }
+        Slot& slot = slots_[s % 2];
+        const uint32_t y0 = s * f_.stripeRows;
+        const uint32_t y1 = static_cast<uint32_t>(
+            std::min<uint64_t>(static_cast<uint64_t>(y0) + f_.stripeRows, f_.height));
+        slot.rows.resize(static_cast<size_t>(y1 - y0) * rowBytes + kPadAfter);
+        const uint8_t* up = above.data();
+        for (uint32_t y = y0; y < y1; ++y) {
+          uint8_t* row = &slot.rows[static_cast<size_t>(y - y0) * rowBytes];
+          source_(p_, y, row);
+          row[rowBytes - 1] &= lastMask;
+          slot.chooser.CountLine(up, row, f_.width);
+          up = row;
+        }
+        std::memcpy(above.data(), up, rowBytes);
+        std::lock_guard<std::mutex> lock(m_);
+        ++ready_;
+        cv_.notify_all();
+      }
+    } catch (const std::bad_alloc&) {
+      std::lock_guard<std::mutex> lock(m_);
+      failed_ = true;
+      cv_.notify_all();
+    }
+  }
+
+  const Format& f_;
+  unsigned p_;
+  const RowSource& source_;
+  Slot slots_[2];
+  std::mutex m_;
+  std::condition_variable cv_;
+  uint32_t ready_ = 0, released_ = 0;
+  bool stop_ = false, failed_ = false;
+  Worker worker_;
+};
+
+// Encodes one plane: every stripe's segment (an ATMOVE when the template
+// moves, the escaped code and SDNORM) into segs[stripe]. With `feed` the
+// rows are fetched and counted on a thread of their own.
 void EncodePlane(const Format& f, unsigned p, const RowSource& source,
                  std::vector<std::vector<uint8_t>>* segs,
-                 const std::function<void()>& stripeDone) {
+                 const std::function<void()>& stripeDone, bool feed) {
   const size_t rowBytes = f.stride();
   const bool twoLine = (f.options & kOptLrlTwo) != 0;
   const bool tpb = (f.options & kOptTpbOn) != 0;
@@ -375,7 +469,12 @@ void EncodePlane(const Format& f, unsigned p, const RowSource& source,
   ps.Restart(rowBytes);
   AtChooser chooser;
   chooser.Init(f.maxAtShift, twoLine);
-  std::vector<uint8_t> stripeRows;
+  std::unique_ptr<StripeFeeder> feeder;
+  if (feed && chooser.Active()) {
+    feeder.reset(new StripeFeeder(f, p, source, twoLine));
+    if (!feeder->Start()) feeder.reset();
+  }
+  std::vector<uint8_t> ownRows;
   std::vector<uint8_t> raw(rowBytes * 64 + 64);
   EncodePixels pixels{QmEncoder(&raw)};
   uint8_t* tpbSt = ps.st + (twoLine ? kTpbCxTwoLine : kTpbCxThreeLine);
@@ -384,18 +483,24 @@ void EncodePlane(const Format& f, unsigned p, const RowSource& source,
     const uint32_t y0 = s * f.stripeRows;
     const uint32_t y1 = static_cast<uint32_t>(
         std::min<uint64_t>(static_cast<uint64_t>(y0) + f.stripeRows, f.height));
-    if (chooser.Active()) {
+    const std::vector<uint8_t>* stripeRowsP = &ownRows;
+    if (feeder) {
+      stripeRowsP = &feeder->Rows(s, &chooser);
+    } else if (chooser.Active()) {
       // The stripe's own lines pick its template: the marker goes first.
       // They are kept for coding, so the source is asked only once.
-      stripeRows.resize(static_cast<size_t>(y1 - y0) * rowBytes + kPadAfter);
+      ownRows.resize(static_cast<size_t>(y1 - y0) * rowBytes + kPadAfter);
       const uint8_t* above = ps.rows[1];  // the plane's last coded row
       for (uint32_t y = y0; y < y1; ++y) {
-        uint8_t* row = &stripeRows[static_cast<size_t>(y - y0) * rowBytes];
+        uint8_t* row = &ownRows[static_cast<size_t>(y - y0) * rowBytes];
         source(p, y, row);
         row[rowBytes - 1] &= lastMask;
         chooser.CountLine(above, row, f.width);
         above = row;
       }
+    }
+    const std::vector<uint8_t>& stripeRows = *stripeRowsP;
+    if (chooser.Active()) {
       const int tx = chooser.Choose(ps.tx);
       if (tx != ps.tx) {
         ps.tx = tx;
@@ -433,6 +538,7 @@ void EncodePlane(const Format& f, unsigned p, const RowSource& source,
       }
       ps.Rotate();
     }
+    if (feeder) feeder->Release(&chooser);
     const size_t n = enc.Finish();
     detail::AppendEscaped(&out, raw.data(), n);
     out.push_back(kEsc);
@@ -478,7 +584,7 @@ Error Encode(const Format& f, const RowSource& source, const ByteSink& sink,
             std::lock_guard<std::mutex> lock(m);
             ++done[p];
             cv.notify_all();
-          });
+          }, threads > 1);
         } catch (const std::bad_alloc&) {
           std::lock_guard<std::mutex> lock(m);
           failed = true;
