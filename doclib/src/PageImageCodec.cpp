@@ -232,11 +232,21 @@ BOOL ToGreyPalette(KITBITMAP* bmp, int bits, const RGBQUAD* pal, int n)
         {
             const BYTE* s = KitRowPointer(bmp, y);
             BYTE* d = KitRowPointer(&out, y);
+            int x = 0;
+            // Eight pixels make `bits` whole bytes.
+            for (; x + 8 <= bmp->Width; x += 8, s += 8)
+            {
+                unsigned long long v = 0;
+                for (int k = 0; k < 8; k++)
+                    v = (v << bits) | map[s[k]];
+                for (int k = bits - 1; k >= 0; k--)
+                    *d++ = (BYTE)(v >> (8 * k));
+            }
             unsigned acc = 0;
             int have = 0;
-            for (int x = 0; x < bmp->Width; x++)
+            for (; x < bmp->Width; x++, s++)
             {
-                acc = (acc << bits) | map[s[x]];
+                acc = (acc << bits) | map[*s];
                 have += bits;
                 if (have >= 8)
                 {

@@ -320,18 +320,19 @@ int __cdecl JbigSave(KITIO* io, KITBITMAP* bmp, int)
                     for (uint32_t x = 0; x < w; ++x)
                         v[x] = q[s[x]];
                 } else {
-                    // Packed indices, most significant bits first.
-                    uint32_t acc = 0;
-                    int have = 0;
+                    // Packed indices, most significant bits first: eight
+                    // pixels are `bits` whole bytes.
+                    uint32_t x = 0;
                     const BYTE* in = s;
-                    for (uint32_t x = 0; x < w; ++x) {
-                        if (have < bits) {
-                            acc = (acc << 8) | *in++;
-                            have += 8;
-                        }
-                        have -= bits;
-                        v[x] = q[(acc >> have) & top];
+                    for (; x + 8 <= w; x += 8, in += bits) {
+                        uint64_t p = 0;
+                        for (int i = 0; i < bits; ++i)
+                            p = (p << 8) | in[i];
+                        for (int k = 7; k >= 0; --k, p >>= bits)
+                            v[x + (uint32_t)k] = q[p & top];
                     }
+                    for (; x < w; ++x)
+                        v[x] = q[PixelIndex(s, (int)x, bits)];
                 }
                 jbig::SplitPlaneRows(v.data(), w, (unsigned)bits, false, rows.data(),
                                      (size_t)y * stride);
