@@ -73,17 +73,15 @@ private:
         if (rows == 0)
             return Begin(info);
         m_pool.Run(first, rows, [&](int b, int e) {
-            std::vector<int> scratch;
-            if (m_bDisplay)
-                scratch.resize(3 * (size_t)m_pb->Width + 2);
+            Scratch scratch(m_pb->Width);
             for (int r = b; r < e; r++)
             {
                 const BYTE* lum = info->Data + (size_t)(r - first) * (size_t)info->BytesPerLine;
                 BYTE* out = m_pBits + (size_t)(m_nHeight - 1 - r) * m_nStride;
                 if (m_bDisplay)
-                    DisplayRow(r, lum, out, scratch.data());
+                    DisplayRow(r, lum, out, scratch);
                 else
-                    PlainRow(r, lum, out);
+                    PlainRow(r, lum, out, scratch);
             }
         });
         return KIT_SUCCESS;
@@ -120,108 +118,146 @@ private:
         return KIT_SUCCESS;
     }
 
-    void PlainRow(int r, const BYTE* lum, BYTE* out) const
+    // Per thread: the inverse-conversion terms of one chroma row (blue,
+    // green and red offsets per column), and the chroma spread of the last
+    // odd row, which the even row below it uses again.
+    struct Scratch
     {
-        const int w = m_nWidth, cw = m_pb->Width, ch = m_pb->Height;
-        const int k = r / 2 < ch ? r / 2 : ch - 1;
+        explicit Scratch(int cw) : terms(3 * (size_t)cw), mag(2 * (size_t)cw), spread((size_t)cw + 1) {}
+        std::vector<int> terms, mag, spread;
+        int termsRow = -1, spreadRow = -1;
+    };
+
+    void Terms(int k, Scratch& s) const
+    {
+        if (s.termsRow == k)
+            return;
+        s.termsRow = k;
         const BYTE* pb = KitPictureRow(m_pb, k);
         const BYTE* pr = KitPictureRow(m_pr, k);
-        const int pairs = (w / 2 < cw ? w / 2 : cw);
-        int j = 0;
-        for (int c = 0; c < pairs; c++, j += 2, out += 6)
+        int* t = s.terms.data();
+        for (int c = 0; c < m_pb->Width; c++, t += 3)
         {
-            CYPbPrTables::ToBGR(lum[j], pb[c], pr[c], out);
-            CYPbPrTables::ToBGR(lum[j + 1], pb[c], pr[c], out + 3);
-        }
-        for (; j < w; j++, out += 3)
-        {
-            int c = j / 2 < cw ? j / 2 : cw - 1;
-            CYPbPrTables::ToBGR(lum[j], pb[c], pr[c], out);
+            t[0] = CYPbPrTables::s_Inverse[CYPbPrTables::CbB][pb[c]];
+            t[1] = (CYPbPrTables::s_Inverse[CYPbPrTables::CbG][pb[c]] +
+                    CYPbPrTables::s_Inverse[CYPbPrTables::CrG][pr[c]]) >> 16;
+            t[2] = CYPbPrTables::s_Inverse[CYPbPrTables::CrR][pr[c]];
         }
     }
 
-    // Spread (max - min) of the chroma magnitude around each pixel of row r
-    // (see the display decoding's rule): s[c] serves the pixels whose first
-    // column is c.
-    void DisplayRow(int r, const BYTE* lum, BYTE* out, int* scratch) const
+    // The inverse formulas with the column's terms (CYPbPrTables::ToBGR).
+    static void Put(BYTE y, const int* t, BYTE* out)
+    {
+        const BYTE* limit = CYPbPrTables::s_pLimit;
+        out[0] = limit[y + t[0]];
+        out[1] = limit[y + t[1]];
+        out[2] = limit[y + t[2]];
+    }
+
+    void PlainRow(int r, const BYTE* lum, BYTE* out, Scratch& s) const
     {
         const int w = m_nWidth, cw = m_pb->Width, ch = m_pb->Height;
         const int k = r / 2 < ch ? r / 2 : ch - 1;
-        const BYTE* pb = KitPictureRow(m_pb, k);
-        const BYTE* pr = KitPictureRow(m_pr, k);
-        int* m0 = scratch;            // magnitudes of the first chroma row
-        int* spread = scratch + cw;   // cw + 1 entries
-        for (int c = 0; c < cw; c++)
-            m0[c] = Magnitude(pb[c], pr[c]);
-        // Range of pixel j: spread[j / 2] (row 0: spread[j / 2] over columns
-        // j / 2 - 1 and j / 2, with 0 for the first two pixels).
+        Terms(k, s);
+        const int* t = s.terms.data();
+        const int pairs = w / 2 < cw ? w / 2 : cw;
+        int j = 0;
+        for (int c = 0; c < pairs; c++, j += 2, out += 6)
+        {
+            Put(lum[j], t + 3 * c, out);
+            Put(lum[j + 1], t + 3 * c, out + 3);
+        }
+        for (; j < w; j++, out += 3)
+            Put(lum[j], t + 3 * (j / 2 < cw ? j / 2 : cw - 1), out);
+    }
+
+    // Spread (max - min) of the chroma magnitude around the pixels of row r
+    // by the display decoding's rule: pixel j's is spread[j / 2] (index cw
+    // for columns past the plane). Row 0 spans chroma columns j / 2 - 1 and
+    // j / 2 of its chroma row (0 for the first two pixels); odd rows span
+    // columns j / 2 and j / 2 + 1 of chroma rows r / 2 and (r + 1) / 2 (at
+    // the bottom edge the row above, r / 2 - 1); even rows take the odd row
+    // above them.
+    const int* Spread(int r, Scratch& s) const
+    {
+        const int cw = m_pb->Width, ch = m_pb->Height;
+        const int odd = r == 0 ? 0 : (r & 1) ? r : r - 1;
+        if (s.spreadRow == odd)
+            return s.spread.data();
+        s.spreadRow = odd;
+        int* spread = s.spread.data();
+        int* m0 = s.mag.data();
+        int* m1 = m0 + cw;
+        auto magnitudes = [&](int row, int* m) {
+            const BYTE* pb = KitPictureRow(m_pb, row);
+            const BYTE* pr = KitPictureRow(m_pr, row);
+            for (int c = 0; c < cw; c++)
+                m[c] = Magnitude(pb[c], pr[c]);
+        };
         if (r == 0)
         {
+            magnitudes(0, m0);
             spread[0] = 0;
             for (int c = 1; c <= cw; c++)
             {
                 int a = m0[c - 1 < cw ? c - 1 : cw - 1], b = m0[c < cw ? c : cw - 1];
                 spread[c] = a > b ? a - b : b - a;
             }
+            return spread;
         }
-        else
+        const int k1 = odd / 2 < ch ? odd / 2 : ch - 1;
+        int k2 = (odd + 1) / 2;
+        if (k2 >= ch)
+            k2 = odd / 2 - 1;
+        const bool second = k2 >= 0 && k2 < ch && k2 != k1;
+        magnitudes(k1, m0);
+        if (second)
+            magnitudes(k2, m1);
+        for (int c = 0; c < cw; c++)
         {
-            // Odd rows use chroma rows r / 2 and (r + 1) / 2 (at the bottom
-            // edge the one above, r / 2 - 1); even rows the odd row above.
-            const int odd = (r & 1) ? r : r - 1;
-            const int k1 = odd / 2 < ch ? odd / 2 : ch - 1;
-            int k2 = (odd + 1) / 2;
-            if (k2 >= ch)
-                k2 = odd / 2 - 1;
-            const BYTE* pb1 = KitPictureRow(m_pb, k1);
-            const BYTE* pr1 = KitPictureRow(m_pr, k1);
-            int* m1 = m0;
-            if (k1 != k)
+            const int c1 = c + 1 < cw ? c + 1 : cw - 1;
+            int a = m0[c], b = m0[c1];
+            int lo = a < b ? a : b, hi = a < b ? b : a;
+            if (second)
             {
-                m1 = spread + cw + 1;   // scratch has room only for one more row
-                for (int c = 0; c < cw; c++)
-                    m1[c] = Magnitude(pb1[c], pr1[c]);
+                int d = m1[c], e = m1[c1];
+                if (d < lo) lo = d;
+                if (d > hi) hi = d;
+                if (e < lo) lo = e;
+                if (e > hi) hi = e;
             }
-            const BYTE* pb2 = NULL;
-            const BYTE* pr2 = NULL;
-            if (k2 >= 0 && k2 < ch && k2 != k1)
-            {
-                pb2 = KitPictureRow(m_pb, k2);
-                pr2 = KitPictureRow(m_pr, k2);
-            }
-            for (int c = 0; c < cw; c++)
-            {
-                const int c1 = c + 1 < cw ? c + 1 : cw - 1;
-                int a = m1[c], b = m1[c1];
-                int lo = a < b ? a : b, hi = a < b ? b : a;
-                if (pb2 != NULL)
-                {
-                    int d = Magnitude(pb2[c], pr2[c]), e = Magnitude(pb2[c1], pr2[c1]);
-                    if (d < lo) lo = d;
-                    if (d > hi) hi = d;
-                    if (e < lo) lo = e;
-                    if (e > hi) hi = e;
-                }
-                spread[c] = hi - lo;
-            }
-            spread[cw] = spread[cw - 1];
+            spread[c] = hi - lo;
         }
+        spread[cw] = spread[cw - 1];
+        return spread;
+    }
+
+    void DisplayRow(int r, const BYTE* lum, BYTE* out, Scratch& s) const
+    {
+        const int w = m_nWidth, cw = m_pb->Width, ch = m_pb->Height;
+        const int k = r / 2 < ch ? r / 2 : ch - 1;
+        const BYTE* pb = KitPictureRow(m_pb, k);
+        const BYTE* pr = KitPictureRow(m_pr, k);
+        const int* spread = Spread(r, s);
+        Terms(k, s);
+        const int* t = s.terms.data();
         for (int j = 0; j < w; j++, out += 3)
         {
             const int c = (j + 1) / 2 < cw ? (j + 1) / 2 : cw - 1;
             const BYTE y = lum[j];
-            int vb = pb[c], vr = pr[c];
             const int range = spread[j / 2 < cw ? j / 2 : cw];
-            if (range > 20)
+            const int tone = (256 - y) >> 1;
+            if (range > 20 && tone <= range)
             {
-                const int t = (256 - y) >> 1;
-                if (t <= range)
-                {
-                    vb = MulDivRound(vb - 128, t, range) + 128;
-                    vr = MulDivRound(vr - 128, t, range) + 128;
-                }
+                // Light pixel at a colour edge: colour differences drawn in.
+                const int vb = MulDivRound(pb[c] - 128, tone, range) + 128;
+                const int vr = MulDivRound(pr[c] - 128, tone, range) + 128;
+                CYPbPrTables::ToBGR(y, (BYTE)vb, (BYTE)vr, out);
             }
-            CYPbPrTables::ToBGR(y, (BYTE)vb, (BYTE)vr, out);
+            else
+            {
+                Put(y, t + 3 * c, out);
+            }
         }
     }
 
