@@ -247,12 +247,21 @@ struct AtChooser {
       const uint32_t interesting = (p ^ left) & (p ^ r1[b]) & valid;
       if (!interesting) continue;
       // Default position: (x+2, y-1); past the width it reads white.
-      const uint32_t up2 = Bits8(r1, static_cast<ptrdiff_t>(x0) + 2, nbytes);
+      const uint32_t upNext = b + 1 < nbytes ? r1[b + 1] : 0;
+      const uint32_t up2 = ((static_cast<uint32_t>(r1[b]) << 8 | upNext) >> 6) & 0xff;
       hits[0] += kBitCounts.n[interesting & ~(p ^ up2) & 0xff];
-      for (int t = minTx; t <= maxTx; ++t) {
-        if (static_cast<uint32_t>(t) > x0 + 7) break;  // no pixel of this byte reaches back t
+      // Candidates up to 8 to the left lie in this byte and the one before.
+      const uint32_t back16 = (static_cast<uint32_t>(b > 0 ? r0[b - 1] : 0) << 8) | p;
+      const int nearMax = maxTx < 8 ? maxTx : 8;
+      for (int t = minTx; t <= nearMax; ++t) {
         uint32_t m = interesting;
         if (static_cast<uint32_t>(t) > x0) m &= 0xffu >> (t - x0);  // pixels x >= t only
+        hits[static_cast<size_t>(t)] += kBitCounts.n[m & ~(p ^ (back16 >> t)) & 0xff];
+      }
+      for (int t = 9; t <= maxTx; ++t) {
+        if (static_cast<uint32_t>(t) > x0 + 7) break;  // no pixel of this byte reaches back t
+        uint32_t m = interesting;
+        if (static_cast<uint32_t>(t) > x0) m &= 0xffu >> (t - x0);
         const uint32_t back = Bits8(r0, static_cast<ptrdiff_t>(x0) - t, nbytes);
         hits[static_cast<size_t>(t)] += kBitCounts.n[m & ~(p ^ back) & 0xff];
       }
