@@ -499,7 +499,9 @@ TEST(PageImage, DecodingsFollowTheirRuleAtEverySizeAndThreadCount)
         Document doc("rule.quire");
         CDIB* page = MakeDIB(size.w, size.h, 300, [](int x, int y) {
             unsigned v = (unsigned)(x * 2654435761u ^ y * 40503u);
-            BYTE light = (BYTE)((y / 4) % 2 ? 245 : 60 + (v >> 8) % 60);
+            // Light rows from 170 to 255: their (256 - Y) / 2 meets the
+            // spreads at the colour edges, the attenuation's boundary.
+            BYTE light = (BYTE)((y / 4) % 2 ? 170 + (x * 7 + y) % 86 : 60 + (v >> 8) % 60);
             return (x / 3 + y / 5) % 3 == 0 ? BGR{light, (BYTE)(light / 2), 30}
                                             : BGR{light, light, light};
         });
