@@ -96,10 +96,10 @@ struct Limits {
 Error Decode(const uint8_t* data, size_t size, Image* out,
              const Limits& limits = Limits());
 
-// Receives decoded rows in stream order. Begin comes once, after the whole
-// stream has been checked for its structure and with the final height;
-// returning false stops with kNoMemory. On a later failure the rows already
-// delivered are to be discarded.
+// Receives decoded rows a stripe at a time from the top, within a stripe
+// plane 0's rows first. Begin comes once, after the whole stream has been
+// checked for its structure and with the final height; returning false
+// stops with kNoMemory.
 class RowSink {
  public:
   virtual ~RowSink() = default;
