@@ -137,7 +137,7 @@ __attribute__((always_inline)) inline void CodeLineT(PlaneState& ps, uint32_t wi
   for (size_t b = 0; b < nbytes; ++b) {
     const int kmax = width - x >= 8 ? 8 : static_cast<int>(width - x);
     c.BeginByte(r0[b]);
-    for (int k = 0; k < kmax; ++k, ++x) {
+    for (const uint32_t xEnd = x + static_cast<uint32_t>(kmax); x < xEnd; ++x) {
       uint32_t cx;
       if (kTwoLine) {
         cx = ((h1 >> 9) & (kAt ? 0x3e0 : 0x3f0)) | (l0 & 0xf);
@@ -152,7 +152,7 @@ __attribute__((always_inline)) inline void CodeLineT(PlaneState& ps, uint32_t wi
           cx |= static_cast<uint32_t>((r0[ax >> 3] >> (7 - (ax & 7))) & 1) << (kTwoLine ? 4 : 2);
         }
       }
-      const uint32_t pix = c.Pixel(st + cx, k);
+      const uint32_t pix = c.Pixel(st + cx);
       l0 = (l0 << 1) | pix;
       h1 <<= 1;
       if (!kTwoLine) h2 <<= 1;
@@ -177,10 +177,11 @@ void CodeLine(PlaneState& ps, uint32_t width, Coder& coder) {
 
 struct EncodePixels {
   QmEncoder enc;
-  uint32_t src = 0;
+  uint32_t src = 0;  // the byte's pixels still to code, the next at bit 7
   void BeginByte(uint8_t v) { src = v; }
-  __attribute__((always_inline)) uint32_t Pixel(uint8_t* st, int k) {
-    const uint32_t pix = (src >> (7 - k)) & 1;
+  __attribute__((always_inline)) uint32_t Pixel(uint8_t* st) {
+    const uint32_t pix = (src >> 7) & 1;
+    src <<= 1;
     enc.Encode(st, static_cast<int>(pix));
     return pix;
   }
@@ -190,7 +191,7 @@ struct EncodePixels {
 struct DecodePixels {
   QmDecoder dec;
   void BeginByte(uint8_t) {}
-  __attribute__((always_inline)) uint32_t Pixel(uint8_t* st, int) {
+  __attribute__((always_inline)) uint32_t Pixel(uint8_t* st) {
     return static_cast<uint32_t>(dec.Decode(st));
   }
   void EndByte(uint8_t* out, uint32_t l0, int kmax) {
