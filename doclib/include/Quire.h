@@ -105,6 +105,11 @@ public:
     // caller's; so are the packed bitmap handles.
     UINT GetGrayDIB(int page, CDIB** ppDIB, int dpi);
     UINT GetDIB(int page, CDIB** ppDIB, int dpi, int unused = 0);
+    // The full-resolution page image as GetDIB(page, dpi 0) gives it, as a
+    // packed bitmap handle (GMEM_MOVEABLE | GMEM_ZEROINIT) decoded straight
+    // into the handle: 0 and the handle, 2 when there is no image or memory,
+    // or GetDIB's code; the out-handle is set on success only.
+    UINT GetPageHandle(int page, HGLOBAL* pOut);
     UINT GetPrintDIB(CDC* pDC, int page, CDIB** ppDIB);
     UINT SaveDIB(int page, CDIB* pDIB, int unused1 = 0, int unused2 = 0, RECT* pArea = NULL);
     // Rows of width x 3 bytes of Y, Pb, Pr, handed over in stored order.

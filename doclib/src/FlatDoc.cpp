@@ -226,40 +226,13 @@ extern "C" UINT __cdecl GetPageDIB(int page, HGLOBAL* pOut)
         return QUIRE_STORAGE;
     if (pOut == NULL)
         return QUIRE_FAILED;
-    CDIB* dib = NULL;
-    UINT code = g_pCurrent->GetDIB(page, &dib, 0, 0);
-    if (code != QUIRE_OK)
-    {
-        delete dib;
-        return code;
-    }
-    if (dib == NULL || dib->m_lpBMIH == NULL || dib->m_lpBits == NULL)
-    {
-        delete dib;
-        return QUIRE_NOMEMORY;
-    }
-    // The rows the block really holds, whatever the header's image size says.
-    BITMAPINFOHEADER* h = dib->m_lpBMIH;
-    DWORD rows = (DWORD)CDIB::BytesPerLine(h->biWidth, h->biBitCount) * (DWORD)dib->GetHeight();
-    DWORD size = 40 + dib->m_nColorSize + rows;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-    if (block == NULL)
-    {
-        delete dib;
-        return QUIRE_NOMEMORY;
-    }
-    *pOut = block;
-    BYTE* p = (BYTE*)GlobalLock(block);
-    if (p == NULL)
-    {
-        delete dib;
-        return QUIRE_NOMEMORY;
-    }
-    std::memcpy(p, dib->m_lpBlock, size);
-    ((BITMAPINFOHEADER*)p)->biSizeImage = rows;
-    GlobalUnlock(block);
-    delete dib;
-    return QUIRE_OK;
+    // Decoded straight into the handle, which is handed out only when it
+    // holds the whole page (a failed lock frees it instead).
+    HGLOBAL block = NULL;
+    UINT code = g_pCurrent->GetPageHandle(page, &block);
+    if (code == QUIRE_OK)
+        *pOut = block;
+    return code;
 }
 
 extern "C" UINT __cdecl PageDIB(const char* bitmapFile)

@@ -7,7 +7,7 @@
 // the recognised text (paragraphs, lines, words and their boxes, in the
 // skewed page's coordinates) matching what was painted.
 //
-// usage: makesample OUTPUT.quire [PAGES [SEED]]
+// usage: makesample OUTPUT.quire [PAGES [SEED [letter|a4]]]
 // Beside the document it writes OUTPUT.quire.txt: one line per page with
 // the page's words as built, and OUTPUT.quire.boxes: one line per word,
 // "page<TAB>left top right bottom<TAB>face<TAB>points weight italic
@@ -28,8 +28,9 @@
 namespace
 {
 const int kDpi = 300;
-const int kPageWidth = 2550;    // 8.5 inch
-const int kPageHeight = 3300;   // 11 inch
+// Letter (8.5 x 11 inch) unless A4 (210 x 297 mm) is asked for.
+int kPageWidth = 2550;
+int kPageHeight = 3300;
 const int kMargin = 300;        // 1 inch
 const double kPi = 3.14159265358979323846;
 
@@ -512,12 +513,22 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: makesample OUTPUT.quire [PAGES [SEED]]\n");
+        std::fprintf(stderr, "usage: makesample OUTPUT.quire [PAGES [SEED [letter|a4]]]\n");
         return 2;
     }
     const char* output = argv[1];
     int pages = argc > 2 ? std::atoi(argv[2]) : 3;
     unsigned seed = argc > 3 ? (unsigned)std::atoi(argv[3]) : 1;
+    if (argc > 4 && std::strcmp(argv[4], "a4") == 0)
+    {
+        kPageWidth = 2480;
+        kPageHeight = 3508;
+    }
+    else if (argc > 4 && std::strcmp(argv[4], "letter") != 0)
+    {
+        std::fprintf(stderr, "makesample: the page size is letter or a4\n");
+        return 2;
+    }
     if (pages < 1 || pages > 50)
     {
         std::fprintf(stderr, "makesample: 1 to 50 pages\n");
