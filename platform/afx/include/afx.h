@@ -117,6 +117,12 @@ AFX_CORE_API CRuntimeClass* AFXAPI AfxFindRuntimeClass(LPCSTR lpszClassName,
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 #define _RUNTIME_CLASS(class_name) RUNTIME_CLASS(class_name)
 
+// pObject when it is of class pClass or derived from it, else NULL.
+AFX_CORE_API CObject* AFXAPI AfxDynamicDownCast(CRuntimeClass* pClass, CObject* pObject);
+#define DYNAMIC_DOWNCAST(class_name, object) \
+    ((class_name*)AfxDynamicDownCast(RUNTIME_CLASS(class_name), (object)))
+#define STATIC_DOWNCAST(class_name, object) (static_cast<class_name*>(object))
+
 // (maybe_unused: a class local to one file need not call every generated
 // member.)
 #define DECLARE_DYNAMIC(class_name) \
@@ -281,7 +287,8 @@ public:
     void AFX_CDECL Format(UINT nFormatID, ...);
     void FormatV(LPCTSTR lpszFormat, va_list argList);
 
-    // String resource of the current resource handle.
+    // String resource nID from the framework's resource chain: the current
+    // resource handle, each extension module, then the framework's own.
     BOOL LoadString(UINT nID);
 
     LPTSTR GetBuffer(int nMinBufLength);
@@ -346,6 +353,9 @@ public:
     void Delete();   // deletes the object unless it is a static one
     virtual BOOL GetErrorMessage(LPTSTR lpszError, UINT nMaxError,
                                  PUINT pnHelpContext = NULL);
+    // Shows the error text in the framework's message box (nMessageID's
+    // string when the exception has no text of its own); the button chosen.
+    virtual int ReportError(UINT nType = MB_OK, UINT nMessageID = 0);
 
 protected:
     BOOL m_bAutoDelete;
@@ -561,9 +571,12 @@ protected:
 // Module state.  Every module (EXE or DLL) linking the framework has its own,
 // provided by the static part; one chain of them is kept by QuireAfx.dll.
 
+class CWinApp;
+
 struct AFX_MODULE_STATE
 {
     BOOL m_bDLL;                         // FALSE for the program's EXE
+    CWinApp* m_pCurrentWinApp;           // the module's application object
     HINSTANCE m_hCurrentInstanceHandle;  // the module itself
     HINSTANCE m_hCurrentResourceHandle;  // where resources are looked up
     LPCTSTR m_lpszCurrentAppName;
@@ -612,10 +625,19 @@ AFX_CORE_API HINSTANCE AFXAPI AfxGetResourceHandle();
 AFX_CORE_API void AFXAPI AfxSetResourceHandle(HINSTANCE hInstResource);
 AFX_CORE_API LPCTSTR AFXAPI AfxGetAppName();
 
+// String resources through the framework's resource chain (the current
+// resource handle, each extension module's resources, the framework's own).
+// The module that holds string nID, NULL when none does.
+AFX_CORE_API HINSTANCE AFXAPI AfxFindStringResourceHandle(UINT nID);
+// Copies string nID (cut to nMaxBuf - 1 bytes, always terminated); its
+// length, 0 when no module has it.
+AFX_CORE_API int AFXAPI AfxLoadString(UINT nID, LPTSTR lpszBuf, UINT nMaxBuf = 256);
+
 // Process-wide locks of the framework's shared lists.
 enum {
     CRIT_RUNTIMECLASSLIST = 0,
     CRIT_DYNLINKLIST = 1,
+    CRIT_REGCLASSLIST = 2,     // window classes registered by the framework
     CRIT_MAX = 8
 };
 AFX_CORE_API void AFXAPI AfxLockGlobals(int nLockType);

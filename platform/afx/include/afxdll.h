@@ -62,8 +62,8 @@ AFX_CORE_API HINSTANCE AFXAPI AfxLoadLibrary(LPCTSTR lpszModuleName);
 AFX_CORE_API BOOL AFXAPI AfxFreeLibrary(HINSTANCE hInstLib);
 
 // The module holding a resource: the current resource handle when it has
-// it, else the first extension library that has it, else the current
-// resource handle.
+// it, else the first extension library that has it, else the framework's
+// own module when it has it, else the current resource handle.
 AFX_CORE_API HINSTANCE AFXAPI AfxFindResourceHandle(LPCTSTR lpszName, LPCTSTR lpszType);
 
 // The usual entry point of an extension module, for modules that need

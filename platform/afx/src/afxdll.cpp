@@ -129,22 +129,3 @@ BOOL AFXAPI AfxFreeLibrary(HINSTANCE hInstLib)
     AfxUnlockGlobals(CRIT_DYNLINKLIST);
     return bResult;
 }
-
-HINSTANCE AFXAPI AfxFindResourceHandle(LPCTSTR lpszName, LPCTSTR lpszType)
-{
-    HINSTANCE hInst = AfxGetResourceHandle();
-    if (hInst != NULL && ::FindResourceA(hInst, lpszName, lpszType) != NULL)
-        return hInst;
-
-    HINSTANCE hFound = NULL;
-    AfxLockGlobals(CRIT_RUNTIMECLASSLIST);
-    for (CDynLinkLibrary* pDLL = g_pFirstDLL; pDLL != NULL; pDLL = pDLL->m_pNextDLL)
-        if (pDLL->m_hResource != NULL
-            && ::FindResourceA(pDLL->m_hResource, lpszName, lpszType) != NULL)
-        {
-            hFound = pDLL->m_hResource;
-            break;
-        }
-    AfxUnlockGlobals(CRIT_RUNTIMECLASSLIST);
-    return hFound != NULL ? hFound : hInst;
-}

@@ -1,18 +1,10 @@
 // GDI wrappers of the framework layer.
-#include "afxwin.h"
+#include "afximpl.h"
 
 #include <map>
 
 namespace {
 
-// Hides from the optimiser that a member function's object is never null:
-// GetSafeHandle and GetSafeHdc are called through null pointers on purpose.
-template <class T>
-const T* Opaque(const T* p)
-{
-    asm("" : "+r"(p));
-    return p;
-}
 
 // Permanent wrappers (those that own a handle) and this thread's temporaries.
 struct HandleMaps {
@@ -61,6 +53,19 @@ T* TempGdi(HGDIOBJ h)
     return obj;
 }
 
+// An attribute set on the output context and, when it is another one, on
+// the attribute context too; the attribute context's old value answers.
+template <class R, class F>
+R BothDCs(HDC hDC, HDC hAttribDC, F f)
+{
+    R r = R();
+    if (hDC != hAttribDC && hDC != NULL)
+        r = f(hDC);
+    if (hAttribDC != NULL)
+        r = f(hAttribDC);
+    return r;
+}
+
 } // namespace
 
 CGdiObject* AfxTempGdiObject(HGDIOBJ h, CGdiObject* (*)())
@@ -79,7 +84,11 @@ IMPLEMENT_DYNAMIC(CBrush, CGdiObject)
 IMPLEMENT_DYNAMIC(CBitmap, CGdiObject)
 IMPLEMENT_DYNAMIC(CPalette, CGdiObject)
 IMPLEMENT_DYNAMIC(CRgn, CGdiObject)
+IMPLEMENT_DYNAMIC(CFont, CGdiObject)
 IMPLEMENT_DYNCREATE(CDC, CObject)
+IMPLEMENT_DYNAMIC(CClientDC, CDC)
+IMPLEMENT_DYNAMIC(CWindowDC, CDC)
+IMPLEMENT_DYNAMIC(CPaintDC, CDC)
 
 CGdiObject::CGdiObject() : m_hObject(NULL), m_bTemporary(FALSE) {}
 
@@ -91,7 +100,7 @@ CGdiObject::~CGdiObject()
 
 HGDIOBJ CGdiObject::GetSafeHandle() const
 {
-    const CGdiObject* self = Opaque(this);
+    const CGdiObject* self = AfxOpaque(this);
     return self ? self->m_hObject : NULL;
 }
 
@@ -361,7 +370,7 @@ CDC::~CDC()
 
 HDC CDC::GetSafeHdc() const
 {
-    const CDC* self = Opaque(this);
+    const CDC* self = AfxOpaque(this);
     return self ? self->m_hDC : NULL;
 }
 
@@ -422,8 +431,14 @@ void CDC::SetOutputDC(HDC hDC) { m_hDC = hDC; }
 void CDC::ReleaseAttribDC() { m_hAttribDC = NULL; }
 void CDC::ReleaseOutputDC() { m_hDC = NULL; }
 
-int CDC::SaveDC() { return ::SaveDC(m_hDC); }
-BOOL CDC::RestoreDC(int nSavedDC) { return ::RestoreDC(m_hDC, nSavedDC); }
+int CDC::SaveDC()
+{
+    return BothDCs<int>(m_hDC, m_hAttribDC, [](HDC h) { return ::SaveDC(h); });
+}
+BOOL CDC::RestoreDC(int nSavedDC)
+{
+    return BothDCs<BOOL>(m_hDC, m_hAttribDC, [nSavedDC](HDC h) { return ::RestoreDC(h, nSavedDC); });
+}
 int CDC::GetDeviceCaps(int nIndex) const { return ::GetDeviceCaps(m_hAttribDC, nIndex); }
 
 CGdiObject* CDC::SelectStockObject(int nIndex)
@@ -450,7 +465,18 @@ CBitmap* CDC::SelectObject(CBitmap* pBitmap)
 
 CGdiObject* CDC::SelectObject(CGdiObject* pObject)
 {
-    return CGdiObject::FromHandle(::SelectObject(m_hDC, pObject->GetSafeHandle()));
+    HGDIOBJ h = pObject->GetSafeHandle();
+    return CGdiObject::FromHandle(
+        BothDCs<HGDIOBJ>(m_hDC, m_hAttribDC, [h](HDC dc) { return ::SelectObject(dc, h); }));
+}
+
+// Fonts go to both contexts, so measuring on the attribute context sees
+// the font the output is drawn in.
+CFont* CDC::SelectObject(CFont* pFont)
+{
+    HGDIOBJ h = pFont->GetSafeHandle();
+    return CFont::FromHandle((HFONT)
+        BothDCs<HGDIOBJ>(m_hDC, m_hAttribDC, [h](HDC dc) { return ::SelectObject(dc, h); }));
 }
 
 int CDC::SelectObject(CRgn* pRgn)
@@ -469,15 +495,33 @@ UINT CDC::RealizePalette() { return ::RealizePalette(m_hDC); }
 COLORREF CDC::GetBkColor() const { return ::GetBkColor(m_hAttribDC); }
 int CDC::GetBkMode() const { return ::GetBkMode(m_hAttribDC); }
 COLORREF CDC::GetTextColor() const { return ::GetTextColor(m_hAttribDC); }
-COLORREF CDC::SetBkColor(COLORREF c) { return ::SetBkColor(m_hDC, c); }
-int CDC::SetBkMode(int m) { return ::SetBkMode(m_hDC, m); }
-COLORREF CDC::SetTextColor(COLORREF c) { return ::SetTextColor(m_hDC, c); }
+COLORREF CDC::SetBkColor(COLORREF c)
+{
+    return BothDCs<COLORREF>(m_hDC, m_hAttribDC, [c](HDC h) { return ::SetBkColor(h, c); });
+}
+int CDC::SetBkMode(int m)
+{
+    return BothDCs<int>(m_hDC, m_hAttribDC, [m](HDC h) { return ::SetBkMode(h, m); });
+}
+COLORREF CDC::SetTextColor(COLORREF c)
+{
+    return BothDCs<COLORREF>(m_hDC, m_hAttribDC, [c](HDC h) { return ::SetTextColor(h, c); });
+}
 int CDC::GetROP2() const { return ::GetROP2(m_hAttribDC); }
-int CDC::SetROP2(int m) { return ::SetROP2(m_hDC, m); }
+int CDC::SetROP2(int m)
+{
+    return BothDCs<int>(m_hDC, m_hAttribDC, [m](HDC h) { return ::SetROP2(h, m); });
+}
 int CDC::GetStretchBltMode() const { return ::GetStretchBltMode(m_hAttribDC); }
-int CDC::SetStretchBltMode(int m) { return ::SetStretchBltMode(m_hDC, m); }
+int CDC::SetStretchBltMode(int m)
+{
+    return BothDCs<int>(m_hDC, m_hAttribDC, [m](HDC h) { return ::SetStretchBltMode(h, m); });
+}
 int CDC::GetMapMode() const { return ::GetMapMode(m_hAttribDC); }
-int CDC::SetMapMode(int m) { return ::SetMapMode(m_hDC, m); }
+int CDC::SetMapMode(int m)
+{
+    return BothDCs<int>(m_hDC, m_hAttribDC, [m](HDC h) { return ::SetMapMode(h, m); });
+}
 
 CPoint CDC::GetViewportOrg() const
 {
@@ -488,9 +532,11 @@ CPoint CDC::GetViewportOrg() const
 
 CPoint CDC::SetViewportOrg(int x, int y)
 {
-    POINT p = {0, 0};
-    ::SetViewportOrgEx(m_hDC, x, y, &p);
-    return p;
+    return BothDCs<CPoint>(m_hDC, m_hAttribDC, [x, y](HDC h) {
+        POINT p = {0, 0};
+        ::SetViewportOrgEx(h, x, y, &p);
+        return CPoint(p);
+    });
 }
 
 CPoint CDC::GetWindowOrg() const
@@ -502,13 +548,19 @@ CPoint CDC::GetWindowOrg() const
 
 CPoint CDC::SetWindowOrg(int x, int y)
 {
-    POINT p = {0, 0};
-    ::SetWindowOrgEx(m_hDC, x, y, &p);
-    return p;
+    return BothDCs<CPoint>(m_hDC, m_hAttribDC, [x, y](HDC h) {
+        POINT p = {0, 0};
+        ::SetWindowOrgEx(h, x, y, &p);
+        return CPoint(p);
+    });
 }
 
 int CDC::GetClipBox(LPRECT lpRect) const { return ::GetClipBox(m_hDC, lpRect); }
-int CDC::SelectClipRgn(CRgn* pRgn) { return ::SelectClipRgn(m_hDC, (HRGN)pRgn->GetSafeHandle()); }
+int CDC::SelectClipRgn(CRgn* pRgn)
+{
+    HRGN h = (HRGN)pRgn->GetSafeHandle();
+    return BothDCs<int>(m_hDC, m_hAttribDC, [h](HDC dc) { return ::SelectClipRgn(dc, h); });
+}
 int CDC::IntersectClipRect(int x1, int y1, int x2, int y2) { return ::IntersectClipRect(m_hDC, x1, y1, x2, y2); }
 int CDC::ExcludeClipRect(int x1, int y1, int x2, int y2) { return ::ExcludeClipRect(m_hDC, x1, y1, x2, y2); }
 
@@ -578,4 +630,346 @@ void AFXAPI AfxDeleteTempGdiObjects()
     t.swap(m.temporary);
     for (auto& e : t)
         delete e.second;
+}
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+CFont* PASCAL CFont::FromHandle(HFONT hFont)
+{
+    CFont* p = TempGdi<CFont>(hFont);
+    if (p && Maps().temporary.count(hFont))
+        p->m_bTemporary = TRUE;
+    return p;
+}
+
+BOOL CFont::CreateFontIndirect(const LOGFONT* lpLogFont)
+{
+    return lpLogFont != NULL && Attach(::CreateFontIndirectA(lpLogFont));
+}
+
+BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight,
+                       BYTE bItalic, BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet,
+                       BYTE nOutPrecision, BYTE nClipPrecision, BYTE nQuality,
+                       BYTE nPitchAndFamily, LPCTSTR lpszFacename)
+{
+    return Attach(::CreateFontA(nHeight, nWidth, nEscapement, nOrientation, nWeight, bItalic,
+                                bUnderline, cStrikeOut, nCharSet, nOutPrecision, nClipPrecision,
+                                nQuality, nPitchAndFamily, lpszFacename));
+}
+
+BOOL CFont::CreatePointFont(int nPointSize, LPCTSTR lpszFaceName, CDC* pDC)
+{
+    LOGFONT logFont;
+    memset(&logFont, 0, sizeof(LOGFONT));
+    logFont.lfCharSet = DEFAULT_CHARSET;
+    logFont.lfHeight = nPointSize;
+    if (lpszFaceName != NULL)
+        lstrcpynA(logFont.lfFaceName, lpszFaceName, LF_FACESIZE);
+    return CreatePointFontIndirect(&logFont, pDC);
+}
+
+BOOL CFont::CreatePointFontIndirect(const LOGFONT* lpLogFont, CDC* pDC)
+{
+    // lfHeight is in tenths of a point: turn it into logical units of pDC.
+    HDC hDC = pDC != NULL ? pDC->m_hAttribDC : ::GetDC(NULL);
+    LOGFONT logFont = *lpLogFont;
+    POINT pt;
+    pt.y = ::MulDiv(::GetDeviceCaps(hDC, LOGPIXELSY), logFont.lfHeight, 720);
+    pt.x = 0;
+    ::DPtoLP(hDC, &pt, 1);
+    POINT ptOrg = {0, 0};
+    ::DPtoLP(hDC, &ptOrg, 1);
+    logFont.lfHeight = -abs(pt.y - ptOrg.y);
+    if (pDC == NULL)
+        ::ReleaseDC(NULL, hDC);
+    return CreateFontIndirect(&logFont);
+}
+
+// ---------------------------------------------------------------------------
+// More device-context operations
+
+CPoint CDC::OffsetViewportOrg(int nWidth, int nHeight)
+{
+    return BothDCs<CPoint>(m_hDC, m_hAttribDC, [=](HDC h) {
+        POINT p = {0, 0};
+        ::OffsetViewportOrgEx(h, nWidth, nHeight, &p);
+        return CPoint(p);
+    });
+}
+
+CPoint CDC::OffsetWindowOrg(int nWidth, int nHeight)
+{
+    return BothDCs<CPoint>(m_hDC, m_hAttribDC, [=](HDC h) {
+        POINT p = {0, 0};
+        ::OffsetWindowOrgEx(h, nWidth, nHeight, &p);
+        return CPoint(p);
+    });
+}
+
+CSize CDC::GetViewportExt() const
+{
+    SIZE s = {0, 0};
+    ::GetViewportExtEx(m_hAttribDC, &s);
+    return s;
+}
+
+CSize CDC::SetViewportExt(int cx, int cy)
+{
+    return BothDCs<CSize>(m_hDC, m_hAttribDC, [=](HDC h) {
+        SIZE s = {0, 0};
+        ::SetViewportExtEx(h, cx, cy, &s);
+        return CSize(s);
+    });
+}
+
+CSize CDC::GetWindowExt() const
+{
+    SIZE s = {0, 0};
+    ::GetWindowExtEx(m_hAttribDC, &s);
+    return s;
+}
+
+CSize CDC::SetWindowExt(int cx, int cy)
+{
+    return BothDCs<CSize>(m_hDC, m_hAttribDC, [=](HDC h) {
+        SIZE s = {0, 0};
+        ::SetWindowExtEx(h, cx, cy, &s);
+        return CSize(s);
+    });
+}
+
+void CDC::DPtoLP(LPPOINT lpPoints, int nCount) const { ::DPtoLP(m_hAttribDC, lpPoints, nCount); }
+void CDC::DPtoLP(LPRECT lpRect) const { ::DPtoLP(m_hAttribDC, (LPPOINT)lpRect, 2); }
+void CDC::LPtoDP(LPPOINT lpPoints, int nCount) const { ::LPtoDP(m_hAttribDC, lpPoints, nCount); }
+void CDC::LPtoDP(LPRECT lpRect) const { ::LPtoDP(m_hAttribDC, (LPPOINT)lpRect, 2); }
+
+// Sizes convert as the difference of two points (origins cancel out).
+void CDC::DPtoLP(LPSIZE lpSize) const
+{
+    POINT pts[2] = {{0, 0}, {lpSize->cx, lpSize->cy}};
+    ::DPtoLP(m_hAttribDC, pts, 2);
+    lpSize->cx = pts[1].x - pts[0].x;
+    lpSize->cy = pts[1].y - pts[0].y;
+}
+
+void CDC::LPtoDP(LPSIZE lpSize) const
+{
+    POINT pts[2] = {{0, 0}, {lpSize->cx, lpSize->cy}};
+    ::LPtoDP(m_hAttribDC, pts, 2);
+    lpSize->cx = pts[1].x - pts[0].x;
+    lpSize->cy = pts[1].y - pts[0].y;
+}
+
+int CDC::GetPolyFillMode() const { return ::GetPolyFillMode(m_hAttribDC); }
+int CDC::SetPolyFillMode(int m)
+{
+    return BothDCs<int>(m_hDC, m_hAttribDC, [m](HDC h) { return ::SetPolyFillMode(h, m); });
+}
+UINT CDC::GetTextAlign() const { return ::GetTextAlign(m_hAttribDC); }
+UINT CDC::SetTextAlign(UINT f)
+{
+    return BothDCs<UINT>(m_hDC, m_hAttribDC, [f](HDC h) { return ::SetTextAlign(h, f); });
+}
+int CDC::SetTextCharacterExtra(int n)
+{
+    return BothDCs<int>(m_hDC, m_hAttribDC, [n](HDC h) { return ::SetTextCharacterExtra(h, n); });
+}
+
+CPoint CDC::GetBrushOrg() const
+{
+    POINT p = {0, 0};
+    ::GetBrushOrgEx(m_hDC, &p);
+    return p;
+}
+
+CPoint CDC::SetBrushOrg(int x, int y)
+{
+    POINT p = {0, 0};
+    ::SetBrushOrgEx(m_hDC, x, y, &p);
+    return p;
+}
+
+COLORREF CDC::GetNearestColor(COLORREF c) const { return ::GetNearestColor(m_hDC, c); }
+
+CPoint CDC::GetCurrentPosition() const
+{
+    POINT p = {0, 0};
+    ::GetCurrentPositionEx(m_hAttribDC, &p);
+    return p;
+}
+
+int CDC::SelectClipRgn(CRgn* pRgn, int nMode)
+{
+    HRGN h = (HRGN)pRgn->GetSafeHandle();
+    return BothDCs<int>(m_hDC, m_hAttribDC, [=](HDC dc) { return ::ExtSelectClipRgn(dc, h, nMode); });
+}
+
+int CDC::OffsetClipRgn(int x, int y)
+{
+    return BothDCs<int>(m_hDC, m_hAttribDC, [=](HDC dc) { return ::OffsetClipRgn(dc, x, y); });
+}
+
+BOOL CDC::PtVisible(int x, int y) const { return ::PtVisible(m_hDC, x, y); }
+BOOL CDC::RectVisible(LPCRECT lpRect) const { return ::RectVisible(m_hDC, lpRect); }
+
+BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int x3, int y3)
+{
+    return ::RoundRect(m_hDC, x1, y1, x2, y2, x3, y3);
+}
+BOOL CDC::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    return ::Arc(m_hDC, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+BOOL CDC::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    return ::Pie(m_hDC, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+BOOL CDC::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    return ::Chord(m_hDC, x1, y1, x2, y2, x3, y3, x4, y4);
+}
+BOOL CDC::PolyPolygon(LPPOINT lpPoints, LPINT lpPolyCounts, int nCount)
+{
+    return ::PolyPolygon(m_hDC, lpPoints, lpPolyCounts, nCount);
+}
+BOOL CDC::PolylineTo(const POINT* lpPoints, int nCount) { return ::PolylineTo(m_hDC, lpPoints, (DWORD)nCount); }
+BOOL CDC::PolyBezierTo(const POINT* lpPoints, int nCount) { return ::PolyBezierTo(m_hDC, lpPoints, (DWORD)nCount); }
+BOOL CDC::BeginPath() { return ::BeginPath(m_hDC); }
+BOOL CDC::EndPath() { return ::EndPath(m_hDC); }
+BOOL CDC::AbortPath() { return ::AbortPath(m_hDC); }
+BOOL CDC::CloseFigure() { return ::CloseFigure(m_hDC); }
+BOOL CDC::FillPath() { return ::FillPath(m_hDC); }
+BOOL CDC::StrokePath() { return ::StrokePath(m_hDC); }
+BOOL CDC::StrokeAndFillPath() { return ::StrokeAndFillPath(m_hDC); }
+BOOL CDC::WidenPath() { return ::WidenPath(m_hDC); }
+BOOL CDC::FlattenPath() { return ::FlattenPath(m_hDC); }
+BOOL CDC::SelectClipPath(int nMode) { return ::SelectClipPath(m_hDC, nMode); }
+void CDC::DrawFocusRect(LPCRECT lpRect) { ::DrawFocusRect(m_hDC, lpRect); }
+void CDC::InvertRect(LPCRECT lpRect) { ::InvertRect(m_hDC, lpRect); }
+
+void CDC::Draw3dRect(LPCRECT lpRect, COLORREF clrTopLeft, COLORREF clrBottomRight)
+{
+    Draw3dRect(lpRect->left, lpRect->top, lpRect->right - lpRect->left,
+               lpRect->bottom - lpRect->top, clrTopLeft, clrBottomRight);
+}
+
+void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF clrBottomRight)
+{
+    FillSolidRect(x, y, cx - 1, 1, clrTopLeft);
+    FillSolidRect(x, y, 1, cy - 1, clrTopLeft);
+    FillSolidRect(x + cx, y, -1, cy, clrBottomRight);
+    FillSolidRect(x, y + cy, cx, -1, clrBottomRight);
+}
+
+BOOL CDC::DrawEdge(LPRECT lpRect, UINT nEdge, UINT nFlags) { return ::DrawEdge(m_hDC, lpRect, nEdge, nFlags); }
+BOOL CDC::DrawFrameControl(LPRECT lpRect, UINT nType, UINT nState)
+{
+    return ::DrawFrameControl(m_hDC, lpRect, nType, nState);
+}
+BOOL CDC::DrawIcon(int x, int y, HICON hIcon) { return ::DrawIcon(m_hDC, x, y, hIcon); }
+BOOL CDC::PlayMetaFile(HMETAFILE hMF) { return ::PlayMetaFile(m_hDC, hMF); }
+BOOL CDC::PlayMetaFile(HENHMETAFILE hEnhMetaFile, LPCRECT lpBounds)
+{
+    return ::PlayEnhMetaFile(m_hDC, hEnhMetaFile, lpBounds);
+}
+
+BOOL CDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString,
+                     UINT nCount, LPINT lpDxWidths)
+{
+    return ::ExtTextOutA(m_hDC, x, y, nOptions, lpRect, lpszString, nCount, lpDxWidths);
+}
+
+CSize CDC::TabbedTextOut(int x, int y, LPCTSTR lpszString, int nCount, int nTabPositions,
+                         LPINT lpnTabStopPositions, int nTabOrigin)
+{
+    LONG l = ::TabbedTextOutA(m_hDC, x, y, lpszString, nCount, nTabPositions,
+                              lpnTabStopPositions, nTabOrigin);
+    return CSize((short)LOWORD(l), (short)HIWORD(l));
+}
+
+CSize CDC::GetOutputTextExtent(LPCTSTR s, int n) const
+{
+    SIZE sz = {0, 0};
+    ::GetTextExtentPoint32A(m_hDC, s, n, &sz);
+    return sz;
+}
+
+BOOL CDC::GetTextMetrics(LPTEXTMETRIC lpMetrics) const { return ::GetTextMetricsA(m_hAttribDC, lpMetrics); }
+BOOL CDC::GetOutputTextMetrics(LPTEXTMETRIC lpMetrics) const { return ::GetTextMetricsA(m_hDC, lpMetrics); }
+int CDC::GetTextFace(int nCount, LPTSTR lpszFacename) const { return ::GetTextFaceA(m_hAttribDC, nCount, lpszFacename); }
+
+int CDC::GetTextFace(CString& rString) const
+{
+    int nResult = ::GetTextFaceA(m_hAttribDC, LF_FACESIZE, rString.GetBuffer(LF_FACESIZE));
+    rString.ReleaseBuffer();
+    return nResult;
+}
+
+BOOL CDC::GetCharWidth(UINT nFirstChar, UINT nLastChar, LPINT lpBuffer) const
+{
+    return ::GetCharWidthA(m_hAttribDC, nFirstChar, nLastChar, lpBuffer);
+}
+
+int CDC::StartDoc(LPDOCINFO lpDocInfo) { return ::StartDocA(m_hDC, lpDocInfo); }
+
+int CDC::StartDoc(LPCTSTR lpszDocName)
+{
+    DOCINFO di;
+    memset(&di, 0, sizeof(DOCINFO));
+    di.cbSize = sizeof(DOCINFO);
+    di.lpszDocName = lpszDocName;
+    return StartDoc(&di);
+}
+
+int CDC::StartPage() { return ::StartPage(m_hDC); }
+int CDC::EndPage() { return ::EndPage(m_hDC); }
+int CDC::EndDoc() { return ::EndDoc(m_hDC); }
+int CDC::AbortDoc() { return ::AbortDoc(m_hDC); }
+int CDC::SetAbortProc(BOOL (CALLBACK* lpfn)(HDC, int)) { return ::SetAbortProc(m_hDC, (ABORTPROC)lpfn); }
+int CDC::Escape(int nEscape, int nCount, LPCSTR lpszInData, LPVOID lpOutData)
+{
+    return ::Escape(m_hDC, nEscape, nCount, lpszInData, lpOutData);
+}
+
+// ---------------------------------------------------------------------------
+// Window device contexts
+
+CClientDC::CClientDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd())
+{
+    if (!Attach(::GetDC(m_hWnd)))
+        AfxThrowResourceException();
+}
+
+CClientDC::~CClientDC()
+{
+    ::ReleaseDC(m_hWnd, Detach());
+}
+
+CWindowDC::CWindowDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd())
+{
+    if (!Attach(::GetWindowDC(m_hWnd)))
+        AfxThrowResourceException();
+}
+
+CWindowDC::~CWindowDC()
+{
+    ::ReleaseDC(m_hWnd, Detach());
+}
+
+CPaintDC::CPaintDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd())
+{
+    if (!Attach(::BeginPaint(m_hWnd, &m_ps)))
+        AfxThrowResourceException();
+}
+
+CPaintDC::~CPaintDC()
+{
+    ::EndPaint(m_hWnd, &m_ps);
+    Detach();
+}
+
+size_t AfxGetTempGdiObjectCount()
+{
+    return Maps().temporary.size();
 }

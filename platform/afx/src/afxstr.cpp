@@ -824,30 +824,6 @@ void AFX_CDECL CString::Format(UINT nFormatID, ...)
     va_end(argList);
 }
 
-BOOL CString::LoadString(UINT nID)
-{
-    HINSTANCE hInst = AfxGetResourceHandle();
-    for (int nSize = 256; nSize <= 65536; nSize *= 2)
-    {
-        CString strBuffer;
-        LPTSTR p = strBuffer.GetBuffer(nSize);
-        int nLen = ::LoadStringA(hInst, nID, p, nSize);
-        if (nLen <= 0)
-        {
-            Empty();
-            return FALSE;
-        }
-        if (nLen < nSize - 1)
-        {
-            strBuffer.ReleaseBuffer(nLen);
-            *this = strBuffer;
-            return TRUE;
-        }
-    }
-    Empty();
-    return FALSE;
-}
-
 // ---------------------------------------------------------------------------
 // Direct buffer access
 

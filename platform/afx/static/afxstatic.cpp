@@ -17,6 +17,7 @@ struct StaticModuleState
                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                              (LPCSTR)(void*)&AfxGetStaticModuleState, &hModule);
         state.m_bDLL = hModule != ::GetModuleHandleA(NULL);
+        state.m_pCurrentWinApp = NULL;
         state.m_hCurrentInstanceHandle = (HINSTANCE)hModule;
         state.m_hCurrentResourceHandle = (HINSTANCE)hModule;
         state.m_lpszCurrentAppName = NULL;
