@@ -1,12 +1,14 @@
 // Entry point of the class library: an extension module of the framework
 // whose resources all live in the resource library QuireviewRes.dll.
 #include <afxdll.h>
+#include "ClassLibInternal.h"
 #include <string.h>
 #include <string>
 
 namespace {
 
 AFX_EXTENSION_MODULE s_classLibDLL;
+HINSTANCE s_hResource = NULL;   // the resource library, or this module
 
 // The resource library from this module's own folder (the program's, when
 // installed), never from wherever the library search would also look.
@@ -43,6 +45,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID)
         HINSTANCE hResource = LoadResourceLibrary(hInstance);
         if (hResource != NULL)
             pDLL->m_hResource = hResource;
+        s_hResource = pDLL->m_hResource;
     }
     else if (dwReason == DLL_PROCESS_DETACH)
         AfxTermExtensionModule(s_classLibDLL);
@@ -58,4 +61,13 @@ extern "C" BOOL WINAPI IsAutoLoad(LPCSTR lpszClassName)
         if (strcmp(pszName, lpszClassName) == 0)
             return TRUE;
     return FALSE;
+}
+
+BOOL LoadClassLibString(CString& rString, UINT nID)
+{
+    HINSTANCE hPrevious = AfxGetResourceHandle();
+    AfxSetResourceHandle(s_hResource);
+    BOOL bLoaded = rString.LoadString(nID);
+    AfxSetResourceHandle(hPrevious);
+    return bLoaded;
 }

@@ -1,54 +1,66 @@
 // Fonts by face and style name, and conversions between points and heights.
 #include "ClassLib.h"
+#include <functional>
 #include <string.h>
 
 namespace {
 
-// One pass over the installed fonts of a face in one character set: the
-// first whose script and style names match (an empty name matches any).
+typedef std::function<bool(const ENUMLOGFONTEX&)> FontTest;
+
 struct CFontQuery
 {
-    const char* pszScript;
-    const char* pszStyle;
+    const FontTest* pTest;
     BOOL bFound;
-    LOGFONT lfFound;
+    ENUMLOGFONTEX found;
 };
 
-BOOL NameMatches(const char* pszWanted, const BYTE* pszName)
-{
-    return pszWanted == NULL || *pszWanted == '\0'
-        || strcmp(pszWanted, (const char*)pszName) == 0;
-}
-
-int CALLBACK MatchFont(const LOGFONT* plf, const TEXTMETRIC*, DWORD, LPARAM lParam)
+int CALLBACK TestFont(const LOGFONT* plf, const TEXTMETRIC*, DWORD, LPARAM lParam)
 {
     CFontQuery* pQuery = (CFontQuery*)lParam;
-    const ENUMLOGFONTEX* pFont = (const ENUMLOGFONTEX*)plf;
-    if (!NameMatches(pQuery->pszScript, pFont->elfScript)
-        || !NameMatches(pQuery->pszStyle, pFont->elfStyle))
+    const ENUMLOGFONTEX& font = *(const ENUMLOGFONTEX*)plf;
+    if (!(*pQuery->pTest)(font))
         return 1;
-    pQuery->lfFound = pFont->elfLogFont;
+    pQuery->found = font;
     pQuery->bFound = TRUE;
     return 0;
 }
 
-BOOL FindFont(HDC hDC, const char* pszFace, BYTE nCharSet, const char* pszScript,
-              const char* pszStyle, LOGFONT& lfFound)
+// The first installed font of a face in a character set that passes the test.
+BOOL FirstFont(HDC hDC, const char* pszFace, BYTE nCharSet, const FontTest& test,
+               ENUMLOGFONTEX& found)
 {
+    if (hDC == NULL)
+        return FALSE;
     LOGFONT lf;
     memset(&lf, 0, sizeof(lf));
     lf.lfCharSet = nCharSet;
     lstrcpynA(lf.lfFaceName, pszFace != NULL ? pszFace : "", LF_FACESIZE);
-    CFontQuery query = {pszScript, pszStyle, FALSE, {}};
-    ::EnumFontFamiliesExA(hDC, &lf, MatchFont, (LPARAM)&query, 0);
+    CFontQuery query = {&test, FALSE, {}};
+    ::EnumFontFamiliesExA(hDC, &lf, TestFont, (LPARAM)&query, 0);
     if (query.bFound)
-        lfFound = query.lfFound;
+        found = query.found;
     return query.bFound;
 }
 
 BOOL Empty(const char* psz)
 {
     return psz == NULL || *psz == '\0';
+}
+
+// Script and style names as the enumeration gives them; an empty name
+// matches any.
+BOOL FindByNames(HDC hDC, const char* pszFace, BYTE nCharSet, const char* pszScript,
+                 const char* pszStyle, LOGFONT& lf)
+{
+    FontTest test = [=](const ENUMLOGFONTEX& font) {
+        return (Empty(pszScript) || strcmp(pszScript, (const char*)font.elfScript) == 0)
+            && (Empty(pszStyle) || strcmp(pszStyle, (const char*)font.elfStyle) == 0);
+    };
+    ENUMLOGFONTEX found;
+    if (!FirstFont(hDC, pszFace, nCharSet, test, found))
+        return FALSE;
+    lf = found.elfLogFont;
+    return TRUE;
 }
 
 // The vertical resolution of a device context, the screen's without one.
@@ -71,6 +83,41 @@ BOOL Found(CDC* pDC, const LOGFONT& lf, int nPoints, LOGFONT* pLogFont)
     return TRUE;
 }
 
+// A client device context of the application's main window (the screen's
+// when there is no main window), for the life of the scope.
+class CMainWindowDC : public CDC
+{
+public:
+    CMainWindowDC()
+    {
+        CWnd* pMainWnd = AfxGetMainWnd();
+        m_hWnd = pMainWnd != NULL ? pMainWnd->GetSafeHwnd() : NULL;
+        Attach(::GetDC(m_hWnd));
+    }
+    ~CMainWindowDC() override
+    {
+        HDC hDC = Detach();
+        if (hDC != NULL)
+            ::ReleaseDC(m_hWnd, hDC);
+    }
+    CMainWindowDC(const CMainWindowDC&) = delete;
+    CMainWindowDC& operator=(const CMainWindowDC&) = delete;
+
+private:
+    HWND m_hWnd;
+};
+
+// The first font of the face and character set of *pLogFont that passes.
+BOOL FindLike(const LOGFONT* pLogFont, const FontTest& test, ENUMLOGFONTEX& found)
+{
+    if (pLogFont == NULL)
+        return FALSE;
+    char szFace[LF_FACESIZE];
+    lstrcpynA(szFace, pLogFont->lfFaceName, LF_FACESIZE);
+    CMainWindowDC dc;
+    return FirstFont(dc.GetSafeHdc(), szFace, pLogFont->lfCharSet, test, found);
+}
+
 } // namespace
 
 BOOL WINAPI FillLogfont(CDC* pDC, const char* lpszFace, const char* lpszStyle,
@@ -81,9 +128,9 @@ BOOL WINAPI FillLogfont(CDC* pDC, const char* lpszFace, const char* lpszStyle,
     HDC hDC = pDC->GetSafeHdc();
     LOGFONT lf;
     // The script and style asked for, then any script, then any style.
-    if (FindFont(hDC, lpszFace, DEFAULT_CHARSET, lpszScript, lpszStyle, lf)
-        || (!Empty(lpszScript) && FindFont(hDC, lpszFace, DEFAULT_CHARSET, NULL, lpszStyle, lf))
-        || FindFont(hDC, lpszFace, DEFAULT_CHARSET, NULL, NULL, lf))
+    if (FindByNames(hDC, lpszFace, DEFAULT_CHARSET, lpszScript, lpszStyle, lf)
+        || (!Empty(lpszScript) && FindByNames(hDC, lpszFace, DEFAULT_CHARSET, NULL, lpszStyle, lf))
+        || FindByNames(hDC, lpszFace, DEFAULT_CHARSET, NULL, NULL, lf))
         return Found(pDC, lf, nPoints, pLogFont);
     return FALSE;
 }
@@ -96,12 +143,55 @@ BOOL WINAPI FillLogfont(CDC* pDC, const char* lpszFace, const char* lpszStyle,
     HDC hDC = pDC->GetSafeHdc();
     LOGFONT lf;
     // The character set asked for, then any, then any style.
-    if (FindFont(hDC, lpszFace, (BYTE)nCharSet, NULL, lpszStyle, lf)
+    if (FindByNames(hDC, lpszFace, (BYTE)nCharSet, NULL, lpszStyle, lf)
         || (nCharSet != DEFAULT_CHARSET
-            && FindFont(hDC, lpszFace, DEFAULT_CHARSET, NULL, lpszStyle, lf))
-        || FindFont(hDC, lpszFace, DEFAULT_CHARSET, NULL, NULL, lf))
+            && FindByNames(hDC, lpszFace, DEFAULT_CHARSET, NULL, lpszStyle, lf))
+        || FindByNames(hDC, lpszFace, DEFAULT_CHARSET, NULL, NULL, lf))
         return Found(pDC, lf, nPoints, pLogFont);
     return FALSE;
+}
+
+BOOL WINAPI FillLogfont(const char* lpszFace, const char* lpszStyle, int nPoints,
+                        LOGFONT* pLogFont)
+{
+    CMainWindowDC dc;
+    return FillLogfont(&dc, lpszFace, lpszStyle, (int)DEFAULT_CHARSET, nPoints, pLogFont);
+}
+
+BOOL WINAPI FillLogfont(const char* lpszFace, const char* lpszStyle, BYTE nCharSet,
+                        int nPoints, LOGFONT* pLogFont)
+{
+    CMainWindowDC dc;
+    return FillLogfont(&dc, lpszFace, lpszStyle, (int)nCharSet, nPoints, pLogFont);
+}
+
+BOOL WINAPI FillLogfont(const char* lpszFace, const char* lpszStyle, const char* lpszScript,
+                        int nPoints, LOGFONT* pLogFont)
+{
+    CMainWindowDC dc;
+    return FillLogfont(&dc, lpszFace, lpszStyle, lpszScript, nPoints, pLogFont);
+}
+
+void WINAPI GetFontStyle(LOGFONT* pLogFont, CString& strStyle)
+{
+    if (pLogFont == NULL)
+        return;
+    // Italic compared as a flag: the enumeration gives 255, callers often 1.
+    const bool bItalic = pLogFont->lfItalic != 0;
+    const LONG nWeight = pLogFont->lfWeight;
+    ENUMLOGFONTEX found;
+    if (FindLike(pLogFont, [=](const ENUMLOGFONTEX& font) {
+            return (font.elfLogFont.lfItalic != 0) == bItalic
+                && font.elfLogFont.lfWeight == nWeight;
+        }, found))
+        strStyle = (LPCSTR)found.elfStyle;
+}
+
+void WINAPI GetFontScript(LOGFONT* pLogFont, CString& strScript)
+{
+    ENUMLOGFONTEX found;
+    if (FindLike(pLogFont, [](const ENUMLOGFONTEX&) { return true; }, found))
+        strScript = (LPCSTR)found.elfScript;
 }
 
 int WINAPI GetFontPointSize(int nDpi, int nHeight)

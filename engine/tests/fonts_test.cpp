@@ -120,3 +120,67 @@ TEST(FontSizes, PointsAndHeightsAtAResolution)
 }
 
 } // namespace
+
+namespace {
+
+// Without a device context: one of the main window (here none: the screen).
+TEST(FontsOfTheMainWindow, SameAnswersAsWithADeviceContext)
+{
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(NULL));
+    LOGFONT withDC = {}, without = {};
+    ASSERT_TRUE(FillLogfont(&dc, kFace, "Bold", "Greek", 11, &withDC));
+    ASSERT_TRUE(FillLogfont(kFace, "Bold", "Greek", 11, &without));
+    EXPECT_EQ(memcmp(&withDC, &without, sizeof(LOGFONT)), 0);
+    ASSERT_TRUE(FillLogfont(&dc, kFace, "Italic", (int)GREEK_CHARSET, 11, &withDC));
+    ASSERT_TRUE(FillLogfont(kFace, "Italic", (BYTE)GREEK_CHARSET, 11, &without));
+    EXPECT_EQ(memcmp(&withDC, &without, sizeof(LOGFONT)), 0);
+    ASSERT_TRUE(FillLogfont(&dc, kFace, "Bold Italic", (int)DEFAULT_CHARSET, 11, &withDC));
+    ASSERT_TRUE(FillLogfont(kFace, "Bold Italic", 11, &without));
+    EXPECT_EQ(memcmp(&withDC, &without, sizeof(LOGFONT)), 0);
+    EXPECT_FALSE(FillLogfont("No Such Face At All", "Bold", 11, &without));
+}
+
+TEST(FontsOfTheMainWindow, StyleAndScriptNames)
+{
+    const struct { LONG weight; BYTE italic; BYTE charset; const char* style; } cases[] = {
+        {FW_BOLD, 255, ANSI_CHARSET, "Bold Italic"},
+        {FW_BOLD, 1, ANSI_CHARSET, "Bold Italic"},   // any non-zero italic flag
+        {FW_NORMAL, 0, GREEK_CHARSET, "Regular"},
+        {FW_NORMAL, 1, RUSSIAN_CHARSET, "Italic"},
+        {FW_BLACK, 0, ANSI_CHARSET, "unchanged"},     // no such weight
+    };
+    for (const auto& c : cases)
+    {
+        LOGFONT lf = {};
+        lstrcpynA(lf.lfFaceName, kFace, LF_FACESIZE);
+        lf.lfWeight = c.weight;
+        lf.lfItalic = c.italic;
+        lf.lfCharSet = c.charset;
+        CString strStyle("unchanged");
+        GetFontStyle(&lf, strStyle);
+        EXPECT_STREQ(strStyle, c.style) << c.weight << "/" << (int)c.italic;
+    }
+
+    const struct { BYTE charset; const char* script; } scripts[] = {
+        {RUSSIAN_CHARSET, "Cyrillic"}, {GREEK_CHARSET, "Greek"}, {ANSI_CHARSET, "Western"},
+    };
+    for (const auto& c : scripts)
+    {
+        LOGFONT lf = {};
+        lstrcpynA(lf.lfFaceName, kFace, LF_FACESIZE);
+        lf.lfCharSet = c.charset;
+        CString strScript("unchanged");
+        GetFontScript(&lf, strScript);
+        EXPECT_STREQ(strScript, c.script);
+    }
+    LOGFONT none = {};
+    lstrcpynA(none.lfFaceName, "No Such Face At All", LF_FACESIZE);
+    CString strStyle("unchanged"), strScript("unchanged");
+    GetFontStyle(&none, strStyle);
+    GetFontScript(&none, strScript);
+    EXPECT_STREQ(strStyle, "unchanged");
+    EXPECT_STREQ(strScript, "unchanged");
+}
+
+} // namespace
