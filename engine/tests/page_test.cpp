@@ -287,20 +287,21 @@ TEST(Leaf, EventsAreDispatchedToTheHandlerOfTheirMessage)
         MSG msg;
         CPoint point(0, 0);
         HookLog().clear();
-        BOOL bResult = leaf.EventNode(EventAt(msg, point, c.message, 0));
-        std::string expected = std::string("owner.EventBefore A.EventBefore ") +
+        BOOL bResult = leaf.Event(EventAt(msg, point, c.message, 0));
+        // The active behaviour sees the event once, around the leaf's work.
+        std::string expected = std::string("A.EventBefore owner.EventBefore ") +
                                (*c.handler ? "leaf." + std::string(c.handler) + " " : "") +
-                               "A.EventAfter owner.EventAfter";
+                               "owner.EventAfter A.EventAfter";
         EXPECT_EQ(Joined(HookLog()), expected);
         EXPECT_EQ(bResult, *c.handler != '\0');
     }
-    // A claim by an active behaviour ends its walk and answers FALSE.
+    // A claim by the active behaviour: the leaf does nothing of its own.
     active.ClaimAt("EventBefore");
     MSG msg;
     CPoint point(0, 0);
     HookLog().clear();
-    EXPECT_FALSE(leaf.EventNode(EventAt(msg, point, WM_KEYDOWN, 0)));
-    EXPECT_EQ(Joined(HookLog()), "owner.EventBefore A.EventBefore A.EventAfter owner.EventAfter");
+    EXPECT_TRUE(leaf.Event(EventAt(msg, point, WM_KEYDOWN, 0)));
+    EXPECT_EQ(Joined(HookLog()), "A.EventBefore A.EventAfter");
     HookLog().clear();
 }
 
