@@ -36,27 +36,17 @@ public:
 };
 
 // A leaf that logs what its handlers and content slots are asked.
-class CLoggingLeaf : public CIDEGLeaf
+class CLoggingLeaf : public CHandlerLogger<CIDEGLeaf>
 {
 public:
-    CLoggingLeaf() : CIDEGLeaf("LEAF", NULL) {}
-    BOOL OnLButtonDown(CCodexEvent*) override { return Log("LButtonDown"); }
-    BOOL OnRButtonDown(CCodexEvent*) override { return Log("RButtonDown"); }
-    BOOL OnLButtonUp(CCodexEvent*) override { return Log("LButtonUp"); }
-    BOOL OnRButtonUp(CCodexEvent*) override { return Log("RButtonUp"); }
-    BOOL OnKeyDown(CCodexEvent*) override { return Log("KeyDown"); }
-    BOOL OnLButtonDblClk(CCodexEvent*) override { return Log("LButtonDblClk"); }
-    BOOL OnMouseMove(CCodexEvent*) override { return Log("MouseMove"); }
+    CLoggingLeaf()
+    {
+        SetName("LEAF");
+        m_prefix = "leaf.";
+    }
     void PaintNodeContent(CDC*, CGraphicsContext*) override { Log("PaintNodeContent"); }
     int CommitNodeContent(CGraphicsContext*) override { return m_nContentResult; }
     int m_nContentResult = 0;
-
-private:
-    BOOL Log(const char* what)
-    {
-        HookLog().push_back(std::string("leaf.") + what);
-        return TRUE;
-    }
 };
 
 class CPrintingDC : public CDC
