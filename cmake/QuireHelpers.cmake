@@ -4,13 +4,21 @@
 #                     [DEF <file.def>] SOURCES ... [LIBS ...] [DEFINES ...])
 #       A DLL in the output folder (bin/), linked with the framework layer's
 #       per-module static part.
-#   quire_add_test(<target> SOURCES ... [LIBS ...] [DATA_DIR <dir>])
-#       A GoogleTest program in tests/, one CTest entry, run under Wine.
+#   quire_add_test(<target> SOURCES ... [LIBS ...] [ARGS ...])
+#       A GoogleTest program in tests/, one CTest entry (run with ARGS), run
+#       under Wine.
 #   quire_add_bench(<target> SOURCES ... [LIBS ...])
 #       A benchmark program in bench/, built but not run by CTest.
 #   quire_add_host_test(<name> COMMAND ...)
 #       A check that runs on the Linux side (interoperability with real tools);
 #       its Python scripts import the shared helpers of tools/interop.
+#   quire_add_idl(<target> <file.idl> [TYPELIB] [DEPENDS <imported.idl>...])
+#       Interface definitions through widl: <file>.h and <file>_i.c (compiled
+#       into <target>, the header on its include path) and, with TYPELIB, the
+#       type library <file>.tlb embedded in <target> as resource TYPELIB 1.
+#       An IDL that imports another of the project's names it in DEPENDS
+#       (its folder joins the import path) and compiles it into the same
+#       target too, for the header that the generated one includes.
 
 set(QUIRE_BIN_DIR   ${CMAKE_BINARY_DIR}/bin)
 set(QUIRE_TEST_DIR  ${CMAKE_BINARY_DIR}/tests)
@@ -79,14 +87,14 @@ function(quire_add_library)
 endfunction()
 
 function(quire_add_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;ARGS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${QUIRE_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_LIBS} gmock gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIRE_TEST_DIR})
   set(work ${QUIRE_SCRATCH}/${name})
   file(MAKE_DIRECTORY ${work})
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${work})
+  add_test(NAME ${name} COMMAND ${name} ${A_ARGS} WORKING_DIRECTORY ${work})
 endfunction()
 
 # A benchmark program: built with everything into bench/, run by hand (its
@@ -131,5 +139,58 @@ function(quire_add_plugin)
   set_target_properties(${A_NAME} PROPERTIES SUFFIX ".qxm")
   if(A_OUTPUT_DIR)
     set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${A_OUTPUT_DIR})
+  endif()
+endfunction()
+
+# Interface definitions.  Every IDL imports platform/atl/idl/quirebase.idl
+# (the platform's standard types, which the toolchain has as C headers
+# only); a type library imports the platform's standard OLE library.
+enable_language(RC)
+find_program(QUIRE_WIDL ${QUIRE_TRIPLET}-widl REQUIRED)
+find_file(QUIRE_STDOLE2_TLB stdole2.tlb
+          PATHS /usr/lib/i386-linux-gnu/wine/i386-windows /usr/lib/wine/i386-windows
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT QUIRE_STDOLE2_TLB)
+  message(FATAL_ERROR "stdole2.tlb of Wine not found (run scripts/setup)")
+endif()
+get_filename_component(QUIRE_STDOLE2_DIR ${QUIRE_STDOLE2_TLB} DIRECTORY)
+set(QUIRE_IDL_DIR ${CMAKE_SOURCE_DIR}/platform/atl/idl)
+
+function(quire_add_idl target idl)
+  cmake_parse_arguments(A "TYPELIB" "" "DEPENDS" ${ARGN})
+  get_filename_component(name ${idl} NAME_WE)
+  get_filename_component(idl_abs ${idl} ABSOLUTE)
+  get_filename_component(idl_dir ${idl_abs} DIRECTORY)
+  # One folder per target: two targets may compile the same definitions.
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_idl)
+  file(MAKE_DIRECTORY ${out})
+  set(outputs ${out}/${name}.h ${out}/${name}_i.c)
+  set(args -h -H ${out}/${name}.h -u -U ${out}/${name}_i.c)
+  if(A_TYPELIB)
+    list(APPEND outputs ${out}/${name}.tlb)
+    list(APPEND args -t -T ${out}/${name}.tlb)
+  endif()
+  set(deps)
+  set(import_dirs -I${idl_dir})
+  foreach(d ${A_DEPENDS})
+    get_filename_component(d ${d} ABSOLUTE)
+    get_filename_component(d_dir ${d} DIRECTORY)
+    list(APPEND deps ${d})
+    list(APPEND import_dirs -I${d_dir})
+  endforeach()
+  list(REMOVE_DUPLICATES import_dirs)
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND ${QUIRE_WIDL} --nostdinc -m32 ${import_dirs} -I${QUIRE_IDL_DIR}
+            -L${QUIRE_STDOLE2_DIR} ${args} ${idl_abs}
+    DEPENDS ${idl_abs} ${QUIRE_IDL_DIR}/quirebase.idl ${deps}
+    COMMENT "Compiling ${name}.idl"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out}/${name}.h ${out}/${name}_i.c)
+  target_include_directories(${target} PRIVATE ${out} ${CMAKE_SOURCE_DIR}/platform/atl/include)
+  if(A_TYPELIB)
+    file(WRITE ${out}/${name}_tlb.rc.in "1 TYPELIB \"${out}/${name}.tlb\"\n")
+    configure_file(${out}/${name}_tlb.rc.in ${out}/${name}_tlb.rc COPYONLY)
+    set_source_files_properties(${out}/${name}_tlb.rc PROPERTIES OBJECT_DEPENDS ${out}/${name}.tlb)
+    target_sources(${target} PRIVATE ${out}/${name}_tlb.rc)
   endif()
 endfunction()

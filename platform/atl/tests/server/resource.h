@@ -1,0 +1,2 @@
+#define IDR_CALC 102
+#define IDS_NOTEXT 200
