@@ -238,9 +238,9 @@ extern "C" UINT __cdecl GetPageDIB(int page, HGLOBAL* pOut)
         delete dib;
         return QUIRE_NOMEMORY;
     }
-    // The rows the block really holds, whatever the header's image size says.
-    BITMAPINFOHEADER* h = dib->m_lpBMIH;
-    DWORD rows = (DWORD)CDIB::BytesPerLine(h->biWidth, h->biBitCount) * (DWORD)dib->GetHeight();
+    // The rows the block really holds, whatever the header's image size says
+    // (each padded to whole DWORDs, as in every packed bitmap).
+    DWORD rows = (DWORD)dib->GetBytesPerLine() * (DWORD)dib->GetHeight();
     DWORD size = 40 + dib->m_nColorSize + rows;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
     if (block == NULL)
