@@ -3,7 +3,10 @@
 #include "atlcom.h"
 #include "atliface.h"
 
+#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 GUID CComModule::m_libid;
 
@@ -130,15 +133,22 @@ HRESULT RunScript(LPCOLESTR lpszScript, BOOL bRegister, const _ATL_REGMAP_ENTRY*
         return E_POINTER;
     if (!ScriptIsWellFormed(lpszScript))
         return DISP_E_EXCEPTION;  // what the registrar answers for a syntax error
+    std::vector<std::pair<LPCOLESTR, std::wstring>> replacements;
+    if (pFirst)
+        replacements.emplace_back(pFirst->szKey, Quoted(pFirst->szData));
+    for (const _ATL_REGMAP_ENTRY* e = pMapEntries; e && e->szKey; ++e)
+        replacements.emplace_back(e->szKey, Quoted(e->szData));
+
     HMODULE hAtl;
     IRegistrar* pReg;
     HRESULT hr = CreateRegistrar(&hAtl, &pReg);
     if (FAILED(hr))
         return hr;
-    if (pFirst)
-        hr = pReg->AddReplacement(pFirst->szKey, Quoted(pFirst->szData).c_str());
-    for (const _ATL_REGMAP_ENTRY* e = pMapEntries; SUCCEEDED(hr) && e && e->szKey; ++e)
-        hr = pReg->AddReplacement(e->szKey, Quoted(e->szData).c_str());
+    for (const auto& r : replacements) {
+        hr = pReg->AddReplacement(r.first, r.second.c_str());
+        if (FAILED(hr))
+            break;
+    }
     if (SUCCEEDED(hr))
         hr = bRegister ? pReg->StringRegister(lpszScript) : pReg->StringUnregister(lpszScript);
     pReg->Release();
@@ -148,9 +158,14 @@ HRESULT RunScript(LPCOLESTR lpszScript, BOOL bRegister, const _ATL_REGMAP_ENTRY*
 
 }  // namespace
 
+// Out of memory is a result code here: these run inside COM entry points.
 HRESULT WINAPI AtlRegistryScript(LPCOLESTR lpszScript, BOOL bRegister, _ATL_REGMAP_ENTRY* pMapEntries)
 {
-    return RunScript(lpszScript, bRegister, NULL, pMapEntries);
+    try {
+        return RunScript(lpszScript, bRegister, NULL, pMapEntries);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 /////////////////////////////////////////////////////////////////////////////
@@ -263,7 +278,7 @@ HRESULT CComModule::UnregisterServer(BOOL bUnRegTypeLib, const CLSID* pCLSID)
 
 HRESULT CComModule::UpdateRegistryFromResourceD(LPCTSTR lpszRes, BOOL bRegister,
                                                 _ATL_REGMAP_ENTRY* pMapEntries)
-{
+try {
     std::wstring script;
     HRESULT hr = LoadScript(m_hInst, lpszRes, script);
     if (FAILED(hr))
@@ -273,10 +288,12 @@ HRESULT CComModule::UpdateRegistryFromResourceD(LPCTSTR lpszRes, BOOL bRegister,
         return HRESULT_FROM_WIN32(GetLastError());
     _ATL_REGMAP_ENTRY module = {L"MODULE", path.c_str()};
     return RunScript(script.c_str(), bRegister, &module, pMapEntries);
+} catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
 }
 
 HRESULT CComModule::LoadTypeLib(LPCTSTR lpszIndex, BSTR* pbstrPath, ITypeLib** ppTypeLib)
-{
+try {
     if (pbstrPath)
         *pbstrPath = NULL;
     if (ppTypeLib == NULL)
@@ -300,22 +317,25 @@ HRESULT CComModule::LoadTypeLib(LPCTSTR lpszIndex, BSTR* pbstrPath, ITypeLib** p
         }
     }
     return hr;
+} catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
 }
 
 HRESULT CComModule::RegisterTypeLib(LPCTSTR lpszIndex)
-{
+try {
     CComBSTR path;
     CComPtr<ITypeLib> ptl;
     HRESULT hr = LoadTypeLib(lpszIndex, &path, &ptl);
     if (FAILED(hr))
         return hr;
-    // The help folder is the module's own.
-    std::wstring dir(path.m_str, path.Length());
+    // The registered path keeps a resource index ("\\2"); the help folder
+    // is the module's own.
+    std::wstring dir = ModulePath(m_hInstTypeLib);
     std::wstring::size_type slash = dir.find_last_of(L"\\/");
     dir.resize(slash == std::wstring::npos ? 0 : slash);
-    // A module file, not a type-library file: the resource index of a
-    // second library ("\\2") stays part of the registered path.
     return ::RegisterTypeLib(ptl, path, dir.empty() ? NULL : &dir[0]);
+} catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
 }
 
 HRESULT CComModule::UnRegisterTypeLib(LPCTSTR lpszIndex)

@@ -18,6 +18,8 @@
 
 namespace {
 
+_COM_SMARTPTR_TYPEDEF(ICalc, __uuidof(ICalc));
+
 const wchar_t kServer[] = L"QuireAtlTest.dll";
 const wchar_t kClsidKey[] = L"CLSID\\{FD0FC61F-6064-42E0-A392-63506DCC95EF}";
 const wchar_t kTypeLibKey[] = L"TypeLib\\{63D52ACE-4D4B-4AC3-B441-40320CF59ED4}";
@@ -155,6 +157,7 @@ TEST_F(Registered, ScriptAndTypeLibraryWroteTheirKeys)
         {std::wstring(kClsidKey) + L"\\Version", NULL, L"1.0"},
         {std::wstring(kTypeLibKey) + L"\\1.0", NULL, L"QuireAtlTest 1.0 Type Library"},
         {std::wstring(kTypeLibKey) + L"\\1.0\\0\\win32", NULL, ServerPath()},
+        {std::wstring(kTypeLibKey) + L"\\1.0\\HELPDIR", NULL, Folder()},
         {std::wstring(kInterfaceKey) + L"\\ProxyStubClsid32", NULL, L"{00020424-0000-0000-C000-000000000046}"},
     };
     for (const Case& c : cases) {
@@ -347,6 +350,26 @@ TEST_F(Registered, ErrorsThroughErrorInfoAndExcepInfo)
         EXPECT_EQ(_bstr_t(L"Division by zero"), e.Description());
         EXPECT_EQ(_bstr_t(L"QuireAtlTest.Calc.1"), e.Source());
         EXPECT_TRUE(IsEqualIID(IID_ICalc, e.GUID_()));
+    }
+}
+
+TEST_F(Registered, CompilerSmartPointersCreateAndRaise)
+{
+    ICalcPtr byClsid(CLSID_Calc);
+    ICalcPtr byProgID(L"QuireAtlTest.Calc.1");
+    ASSERT_TRUE(bool(byClsid));
+    ASSERT_TRUE(bool(byProgID));
+    long n = 0;
+    byProgID->Add(1, 2, &n);
+    EXPECT_EQ(3, n);
+    ICounter* counter = NULL;
+    EXPECT_EQ(S_OK, byClsid.QueryInterface(IID_ICounter, &counter));
+    counter->Release();
+    try {
+        ICalcPtr none(L"QuireAtlTest.Nothing");
+        FAIL() << "nothing raised";
+    } catch (const _com_error& e) {
+        EXPECT_TRUE(FAILED(e.Error()));
     }
 }
 
