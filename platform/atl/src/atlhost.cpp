@@ -23,7 +23,13 @@ BOOL WINAPI AtlAxWinInit()
 {
     typedef BOOL(WINAPI * Fn)();
     static Fn f = Host<Fn>("AtlAxWinInit");
-    return f != NULL && f();
+    if (f == NULL)
+        return FALSE;
+    // The platform's init fails once the class is there: that is success.
+    WNDCLASSEXA wc;
+    wc.cbSize = sizeof wc;
+    return f() || ::GetClassInfoExA(::GetModuleHandleA("atl.dll"), "AtlAxWin", &wc)
+           || ::GetClassInfoExA(NULL, "AtlAxWin", &wc);
 }
 
 HRESULT WINAPI AtlAxAttachControl(IUnknown* pControl, HWND hWnd, IUnknown** ppUnkContainer)
