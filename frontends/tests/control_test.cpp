@@ -309,6 +309,42 @@ TEST_F(ControlTest, TypeInformation)
     SysFreeString(help);
 }
 
+// Containers save a control with their document: its extent goes through
+// a stream (the layer's version first) into a new control.
+TEST_F(ControlTest, ItsExtentIsPersisted)
+{
+    Ptr<IOleObject> object;
+    ASSERT_EQ(S_OK, control->QueryInterface(IID_IOleObject, object.OutVoid()));
+    SIZEL size = {4000, 3000};
+    ASSERT_EQ(S_OK, object->SetExtent(DVASPECT_CONTENT, &size));
+    Ptr<IPersistStreamInit> persist;
+    ASSERT_EQ(S_OK, control->QueryInterface(IID_IPersistStreamInit, persist.OutVoid()));
+    Ptr<IStream> stream;
+    ASSERT_EQ(S_OK, CreateStreamOnHGlobal(NULL, TRUE, stream.Out()));
+    ASSERT_EQ(S_OK, persist->Save(stream, TRUE));
+    STATSTG stat;
+    stream->Stat(&stat, STATFLAG_NONAME);
+    EXPECT_EQ(12u, stat.cbSize.QuadPart);
+    LARGE_INTEGER zero = {};
+    stream->Seek(zero, STREAM_SEEK_SET, NULL);
+
+    Ptr<IDQuireControl> other;
+    ASSERT_EQ(S_OK, CreateByProgID(L"QuireControl.QuireControl", IID_IDQuireControl, other.OutVoid()));
+    Ptr<IPersistStreamInit> otherPersist;
+    ASSERT_EQ(S_OK, other->QueryInterface(IID_IPersistStreamInit, otherPersist.OutVoid()));
+    ASSERT_EQ(S_OK, otherPersist->Load(stream));
+    Ptr<IOleObject> otherObject;
+    ASSERT_EQ(S_OK, other->QueryInterface(IID_IOleObject, otherObject.OutVoid()));
+    SIZEL loaded = {0, 0};
+    EXPECT_EQ(S_OK, otherObject->GetExtent(DVASPECT_CONTENT, &loaded));
+    EXPECT_EQ(4000, loaded.cx);
+    EXPECT_EQ(3000, loaded.cy);
+    // What is not such a stream is refused.
+    Ptr<IStream> empty;
+    ASSERT_EQ(S_OK, CreateStreamOnHGlobal(NULL, TRUE, empty.Out()));
+    EXPECT_TRUE(FAILED(otherPersist->Load(empty)));
+}
+
 TEST(ControlRegistration, KeysOfTheClass)
 {
     std::string clsid = "{19ACE2BA-3698-4628-86E5-1B05DC136866}";
