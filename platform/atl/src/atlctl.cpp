@@ -766,10 +766,16 @@ void CComControlBase::GetZoomInfo(ATL_DRAWINFO& di)
 HRESULT CComControlBase::FireViewChange()
 {
     if (m_bInPlaceActive) {
-        if (m_hWndCD != NULL)
+        if (m_hWndCD != NULL) {
             ::InvalidateRect(m_hWndCD, NULL, TRUE);
-        else if (m_bWndLess && m_spInPlaceSite != NULL)
-            m_spInPlaceSite->InvalidateRect(NULL, TRUE);
+        } else if (m_bWndLess && m_spInPlaceSite != NULL
+                   && FAILED(m_spInPlaceSite->InvalidateRect(NULL, TRUE))) {
+            // A site that cannot invalidate for us (Wine's host answers
+            // E_NOTIMPL): the control's place in the site's window.
+            HWND hwndSite = NULL;
+            if (m_spInPlaceSite->GetWindow(&hwndSite) == S_OK && hwndSite != NULL)
+                ::InvalidateRect(hwndSite, &m_rcPos, TRUE);
+        }
     } else {
         SendOnViewChange(DVASPECT_CONTENT);
     }

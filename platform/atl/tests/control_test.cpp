@@ -859,6 +859,20 @@ TEST_P(HostedTest, AHostedControlIsActiveDrawsAndHearsTheMouse)
         EXPECT_EQ(NULL, none);
         LRESULT result = 1;
         EXPECT_EQ(S_FALSE, wl->OnWindowMessage(WM_APP + 5, 0, 0, &result));
+        // A change of colour asks the site to repaint.
+        c->put_Colour(RGB(0, 255, 0));
+        UpdateWindow(host);
+        EXPECT_EQ(RGB(0, 255, 0), WindowPixel(host, 100, 50));
+        // The host's mouse messages reach the message map.
+        CComPtr<IConnectionPoint> events;
+        Query<IConnectionPointContainer>(c)->FindConnectionPoint(DIID__ITestControlEvents, &events);
+        CSink sink;
+        DWORD cookie = 0;
+        ASSERT_EQ(S_OK, events->Advise(static_cast<IDispatch*>(&sink), &cookie));
+        EXPECT_EQ(S_FALSE, wl->OnWindowMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6), &result));
+        ASSERT_EQ(1u, sink.events.size());
+        EXPECT_EQ(5, sink.events[0][1]);
+        events->Unadvise(cookie);
     }
 
     // Closing deactivates and lets the window go.
