@@ -19,14 +19,23 @@ file(GLOB _fe_test_sources CONFIGURE_DEPENDS ${_fe_tests}/*_test.cpp)
 set(_fe_test_names)
 foreach(src ${_fe_test_sources})
   get_filename_component(name ${src} NAME_WE)
+  set(filter -Unregistered.*)
+  if(name STREQUAL "leak_test")
+    set(filter LeakTest.TheControl*)
+  endif()
   quire_add_test(frontends_${name} SOURCES ${src} LIBS fe_host_support imagelib_ids
-                 ARGS --gtest_filter=-Unregistered.*)
+                 ARGS --gtest_filter=${filter})
   add_dependencies(frontends_${name} QuireControl QuireAdapter QuireImageLib makesample)
   list(APPEND _fe_test_names frontends_${name})
 endforeach()
 # The records the adapter hands out, read by the image-editing control's
 # own reader.
 target_link_libraries(frontends_records_test PRIVATE imagecontrol_core)
+# The thousand-call runs of the two components side by side.
+file(MAKE_DIRECTORY ${QUIRE_SCRATCH}/frontends_leak_adapter_test)
+add_test(NAME frontends_leak_adapter_test COMMAND frontends_leak_test --gtest_filter=LeakTest.TheAdapter*
+         WORKING_DIRECTORY ${QUIRE_SCRATCH}/frontends_leak_adapter_test)
+list(APPEND _fe_test_names frontends_leak_adapter_test)
 set_tests_properties(${_fe_test_names} PROPERTIES
   FIXTURES_REQUIRED "frontends;frontends_sample;imagelib")
 
