@@ -40,7 +40,18 @@ HRESULT WINAPI AtlAxAttachControl(IUnknown* pControl, HWND hWnd, IUnknown** ppUn
         *ppUnkContainer = NULL;
     if (pControl == NULL)
         return E_INVALIDARG;
-    return f != NULL ? f(pControl, hWnd, ppUnkContainer) : E_NOHOST;
+    if (f == NULL)
+        return E_NOHOST;
+    // The platform's host attaches nothing (and says S_OK) when no one asks
+    // for the container; the window keeps the host alive without our
+    // reference.
+    IUnknown* pContainer = NULL;
+    HRESULT hr = f(pControl, hWnd, &pContainer);
+    if (ppUnkContainer != NULL)
+        *ppUnkContainer = pContainer;
+    else if (pContainer != NULL)
+        pContainer->Release();
+    return hr;
 }
 
 HRESULT WINAPI AtlAxCreateControl(LPCOLESTR lpszName, HWND hWnd, IStream* pStream,

@@ -887,4 +887,34 @@ TEST_P(HostedTest, AHostedControlIsActiveDrawsAndHearsTheMouse)
 
 INSTANTIATE_TEST_SUITE_P(WindowedAndWindowless, HostedTest, ::testing::Values(false, true));
 
+// A dialog's item (any child window) can be the host of a windowed
+// control, as property pages use it for a nested control.
+TEST_F(ControlTest, AttachedIntoAPlainChildWindow)
+{
+    g_windowOnly = true;
+    HWND top = CreateWindowA("STATIC", "top", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, NULL, NULL, NULL, NULL);
+    HWND item = CreateWindowA("STATIC", "", WS_CHILD | WS_VISIBLE, 30, 30, 120, 80, top, (HMENU)229, NULL, NULL);
+    CTestControl* obj = NULL;
+    CComPtr<ITestControl> c = NewControl(&obj);
+    c->put_Colour(RGB(255, 0, 255));
+    ASSERT_EQ(S_OK, AtlAxAttachControl(c, GetDlgItem(top, 229), NULL));
+    Pump();
+    EXPECT_TRUE(obj->m_bInPlaceActive);
+    CComPtr<IUnknown> hosted;
+    EXPECT_EQ(S_OK, AtlAxGetControl(item, &hosted));
+    EXPECT_TRUE(hosted.IsEqualObject(c));
+    ASSERT_NE((HWND)NULL, obj->m_hWnd);
+    EXPECT_EQ(item, GetParent(obj->m_hWnd));
+    UpdateWindow(obj->m_hWnd);
+    EXPECT_EQ(RGB(255, 0, 255), WindowPixel(item, 60, 40));
+    EXPECT_EQ(E_INVALIDARG, AtlAxAttachControl(NULL, item, NULL));
+    // The host goes with its window, and lets the control go.
+    hosted.Release();
+    DestroyWindow(top);
+    Pump();
+    c.p->AddRef();
+    EXPECT_EQ(1u, c.p->Release());
+    EXPECT_EQ(NULL, obj->m_hWnd);
+}
+
 }  // namespace
