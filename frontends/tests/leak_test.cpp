@@ -36,20 +36,23 @@ protected:
         Close();
     }
 
-    // Runs call a few times to settle, then 1,000 times, and compares.
-    void ExpectNoGrowth(const char* what, const std::function<void()>& call)
+    // Runs the calls a few times each to settle, then 1,000 calls taking
+    // them in turn, and compares what the process holds.
+    void ExpectNoGrowth(const char* what, const std::vector<std::function<void()>>& calls)
     {
         SCOPED_TRACE(what);
-        for (int i = 0; i < 20; i++)
-            call();
+        for (int i = 0; i < 5; i++)
+            for (const auto& call : calls)
+                call();
         Usage before = CurrentUsage();
-        for (int i = 0; i < 1000; i++)
-            call();
+        for (size_t i = 0; i < 1000; i++)
+            calls[i % calls.size()]();
         Usage after = CurrentUsage();
         EXPECT_LE(after.nextHandle, before.nextHandle + 8) << "handles left open";
-        // Less than 64 bytes a call: a page record (128 bytes), a page
-        // bitmap or a document left behind would each show.
-        EXPECT_LT((long long)after.heapBytes - (long long)before.heapBytes, 64 * 1000);
+        // The heaps hold exactly as much after as before; 4 KB of slack
+        // still shows a leak of some bytes in each of the calls' hundreds
+        // of turns.
+        EXPECT_LT((long long)after.heapBytes - (long long)before.heapBytes, 4096);
         EXPECT_LT((long long)after.committed - (long long)before.committed, 1 << 20);
     }
 
@@ -63,80 +66,68 @@ TEST_F(LeakTest, TheControlOnBadInput)
 {
     Bstr missing(FullPath("missing.quire")), textName(text), cutName(cut), zeroedName(zeroed),
         goodName(good);
-    ExpectNoGrowth("missing files", [&] {
-        long code = -1;
-        EXPECT_EQ(S_OK, control->Load(missing, &code));
-        EXPECT_EQ(3, code);
-    });
-    ExpectNoGrowth("damaged documents", [&] {
-        long code = -1;
-        EXPECT_EQ(S_OK, control->Load(textName, &code));
-        EXPECT_EQ(5, code);
-        EXPECT_EQ(S_OK, control->Load(cutName, &code));
-        EXPECT_NE(0, code);
-        control->Load(zeroedName, &code);  // may open; its pages may not
-        long dib = 0;
-        control->GetPageDIB(1, &dib, &code);
-        if (dib != 0)
-            GlobalFree((HGLOBAL)dib);
+    long code = -1, dib = 0;
+    ExpectNoGrowth("missing and damaged files", {
+        [&] { EXPECT_EQ(S_OK, control->Load(missing, &code)); EXPECT_EQ(3, code); },
+        [&] { EXPECT_EQ(S_OK, control->Load(textName, &code)); EXPECT_EQ(5, code); },
+        [&] { EXPECT_EQ(S_OK, control->Load(cutName, &code)); EXPECT_NE(0, code); },
+        [&] {
+            control->Load(zeroedName, &code);  // may open; its pages may not
+            dib = 0;
+            control->GetPageDIB(1, &dib, &code);
+            if (dib != 0)
+                GlobalFree((HGLOBAL)dib);
+        },
     });
     ASSERT_EQ(S_OK, control->Load(goodName, NULL));
-    ExpectNoGrowth("pages out of range and null pointers", [&] {
-        long dib = 0, code = -1;
-        EXPECT_EQ(S_OK, control->GetPageDIB(3, &dib, &code));
-        EXPECT_NE(0, code);
-        EXPECT_EQ(S_OK, control->GetThumbnailHDIB(&dib, 0, &code));
-        EXPECT_NE(0, code);
-        EXPECT_EQ(E_POINTER, control->GetPageDIB(1, NULL, &code));
-        EXPECT_EQ(E_POINTER, control->GetNumPages(NULL, &code));
+    ExpectNoGrowth("pages out of range and null pointers", {
+        [&] { EXPECT_EQ(S_OK, control->GetPageDIB(3, &dib, &code)); EXPECT_NE(0, code); },
+        [&] { EXPECT_EQ(S_OK, control->GetThumbnailHDIB(&dib, 0, &code)); EXPECT_NE(0, code); },
+        [&] { EXPECT_EQ(E_POINTER, control->GetPageDIB(1, NULL, &code)); },
+        [&] { EXPECT_EQ(E_POINTER, control->GetNumPages(NULL, &code)); },
     });
-    ExpectNoGrowth("loading, reading and freeing", [&] {
-        long code = -1, dib = 0;
+    ExpectNoGrowth("loading, reading and freeing", {[&] {
         EXPECT_EQ(S_OK, control->Load(goodName, &code));
         EXPECT_EQ(0, code);
         EXPECT_EQ(S_OK, control->GetPageDIB(2, &dib, &code));
         EXPECT_EQ(NULL, GlobalFree((HGLOBAL)dib));
-    });
+    }});
 }
 
 TEST_F(LeakTest, TheAdapterOnBadInput)
 {
     Bstr missing(FullPath("missing.quire")), textName(text), cutName(cut), goodName(good);
-    ExpectNoGrowth("missing, damaged and null names", [&] {
-        EXPECT_EQ(E_FAIL, adapter->OpenDocument(missing, 0, 0));
-        EXPECT_EQ(E_FAIL, adapter->OpenDocument(textName, 0, 0));
-        EXPECT_EQ(E_FAIL, adapter->OpenDocument(cutName, 0, 0));
-        EXPECT_EQ(E_INVALIDARG, adapter->OpenDocument(NULL, 0, 0));
-        EXPECT_EQ(E_ACCESSDENIED, adapter->OpenDocument(goodName, 0, 2));
+    ExpectNoGrowth("missing, damaged and null names", {
+        [&] { EXPECT_EQ(E_FAIL, adapter->OpenDocument(missing, 0, 0)); },
+        [&] { EXPECT_EQ(E_FAIL, adapter->OpenDocument(textName, 0, 0)); },
+        [&] { EXPECT_EQ(E_FAIL, adapter->OpenDocument(cutName, 0, 0)); },
+        [&] { EXPECT_EQ(E_INVALIDARG, adapter->OpenDocument(NULL, 0, 0)); },
+        [&] { EXPECT_EQ(E_ACCESSDENIED, adapter->OpenDocument(goodName, 0, 2)); },
     });
     ASSERT_EQ(S_OK, adapter->OpenDocument(goodName, 0, 0));
-    ExpectNoGrowth("pages out of range and null pointers", [&] {
-        long count = -1;
-        VARIANT v;
-        EXPECT_EQ(E_INVALIDARG, adapter->GetPage(3, &count, &v));
-        EXPECT_EQ(E_FAIL, adapter->GetPage(0, &count, &v));
-        EXPECT_EQ(E_POINTER, adapter->GetPage(1, NULL, &v));
-        EXPECT_EQ(E_POINTER, adapter->GetNumberOfPages(NULL));
+    long count = -1;
+    VARIANT v;
+    ExpectNoGrowth("pages out of range and null pointers", {
+        [&] { EXPECT_EQ(E_INVALIDARG, adapter->GetPage(3, &count, &v)); },
+        [&] { EXPECT_EQ(E_FAIL, adapter->GetPage(0, &count, &v)); },
+        [&] { EXPECT_EQ(E_POINTER, adapter->GetPage(1, NULL, &v)); },
+        [&] { EXPECT_EQ(E_POINTER, adapter->GetNumberOfPages(NULL)); },
     });
     // What a host frees of a page: the image object, the blocks, the array.
-    ExpectNoGrowth("pages fetched and freed", [&] {
-        long count = 0;
-        VARIANT v;
+    ExpectNoGrowth("pages fetched and freed", {[&] {
         ASSERT_EQ(S_OK, adapter->GetPage(1, &count, &v));
         ULONG refs = 99;
         FreeRecords(v, &refs);
         EXPECT_EQ(0u, refs);
-    });
+    }});
     // A file damaged after it was opened.
     std::string copy = FullPath("copy.quire");
     CopyFileA(good.c_str(), copy.c_str(), FALSE);
     ASSERT_EQ(S_OK, adapter->OpenDocument(Bstr(copy), 0, 0));
     MakeDamaged(good, copy, Truncated);
-    ExpectNoGrowth("a document damaged since", [&] {
-        long count = -1;
-        VARIANT v;
-        EXPECT_EQ(E_FAIL, adapter->GetNumberOfPages(&count));
-        EXPECT_EQ(E_FAIL, adapter->GetPage(1, &count, &v));
+    ExpectNoGrowth("a document damaged since", {
+        [&] { EXPECT_EQ(E_FAIL, adapter->GetNumberOfPages(&count)); },
+        [&] { EXPECT_EQ(E_FAIL, adapter->GetPage(1, &count, &v)); },
     });
 }
 
