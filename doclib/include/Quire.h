@@ -34,6 +34,21 @@ enum
     QUIRE_BADNAME = 10      // not a valid file name
 };
 
+// The largest page image the library accepts: each side at most
+// QUIRE_MAX_PAGE_SIDE pixels and at most QUIRE_MAX_PAGE_PIXELS pixels in all
+// (an A3 page scanned at 600 dpi fits). A stored image that declares more is
+// refused with QUIRE_NOMEMORY before anything is allocated, and so is a
+// writer asked for more; a large image (over QUIRE_CHECKED_PAGE_PIXELS) must
+// also fit its page's own rectangle at no more than twice 1200 dpi, or it is
+// refused with QUIRE_FORMAT.
+#define QUIRE_MAX_PAGE_SIDE        20000
+#define QUIRE_MAX_PAGE_PIXELS      72000000
+#define QUIRE_CHECKED_PAGE_PIXELS  16000000
+// The most a hub or page XML member may inflate to (16 MiB, 8 M characters:
+// several times the densest real page); beyond it reading stops with
+// QUIRE_STORAGE.
+#define QUIRE_MAX_XML_BYTES        (16u << 20)
+
 class CBGLookupTbl;
 class CDIB;
 

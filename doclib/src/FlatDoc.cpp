@@ -6,6 +6,7 @@
 #include "FlatDocState.h"
 #include "Quire.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -238,9 +239,10 @@ extern "C" UINT __cdecl GetPageDIB(int page, HGLOBAL* pOut)
         delete dib;
         return QUIRE_NOMEMORY;
     }
-    // The rows the block really holds, whatever the header's image size says.
+    // The rows the block really holds, padded to four bytes each (BytesPerLine
+    // is the unpadded count), whatever the header's image size says.
     BITMAPINFOHEADER* h = dib->m_lpBMIH;
-    DWORD rows = (DWORD)CDIB::BytesPerLine(h->biWidth, h->biBitCount) * (DWORD)dib->GetHeight();
+    DWORD rows = (DWORD)dib->GetBytesPerLine() * (DWORD)std::abs(h->biHeight);
     DWORD size = 40 + dib->m_nColorSize + rows;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
     if (block == NULL)

@@ -531,6 +531,7 @@ UINT CQuire::ReadXML(IStream* pStream, CQuireXMLRoot** ppOut)
     try
     {
         CCompressFile file(pStream, CCompressFile::ModeRead, 0);
+        file.SetReadLimit(QUIRE_MAX_XML_BYTES);
         pRoot = new CQuireXMLRoot;
         code = pRoot->Load(&file);
         if (code == QXML_OK)
