@@ -60,7 +60,7 @@ static AFX_MODULE_STATE* const s_pForceState = AfxGetStaticModuleState();
 
 // ---------------------------------------------------------------------------
 // Out of memory in a module built on the framework is CMemoryException*, the
-// exception its code catches. The operators are defined here, in the part
+// exception its code catches. The operators are defined here, in the piece
 // linked into each such module, so that they bind inside those modules only:
 // code built without the framework (the kit, its codecs, the runtime) keeps
 // the standard operators and gets std::bad_alloc, whatever else is loaded.
