@@ -37,10 +37,10 @@ enum
 // The largest page image the library accepts: each side at most
 // QUIRE_MAX_PAGE_SIDE pixels and at most QUIRE_MAX_PAGE_PIXELS pixels in all
 // (an A3 page scanned at 600 dpi fits). A stored image that declares more is
-// refused with QUIRE_NOMEMORY before anything is allocated, and so is a
-// writer asked for more; a large image (over QUIRE_CHECKED_PAGE_PIXELS) must
-// also fit its page's own rectangle at no more than twice 1200 dpi, or it is
-// refused with QUIRE_FORMAT.
+// refused as undecodable (QUIRE_STORAGE) before anything is allocated, and a
+// writer asked for more does not start; a large image (over
+// QUIRE_CHECKED_PAGE_PIXELS) must also fit its page's own rectangle at no
+// more than twice 1200 dpi, or it is refused the same way.
 #define QUIRE_MAX_PAGE_SIDE        20000
 #define QUIRE_MAX_PAGE_PIXELS      72000000
 #define QUIRE_CHECKED_PAGE_PIXELS  16000000

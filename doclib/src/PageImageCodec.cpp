@@ -391,13 +391,13 @@ UINT CPageImageCodec::CheckDeclaredSize(IStream* pStream, int page, const CStrin
     start.QuadPart = 0;
     pStream->Seek(start, STREAM_SEEK_SET, NULL);
     if (w > QUIRE_MAX_PAGE_SIDE || h > QUIRE_MAX_PAGE_SIDE || w * h > QUIRE_MAX_PAGE_PIXELS)
-        return QUIRE_NOMEMORY;
+        return QUIRE_STORAGE;
     if (w * h > QUIRE_CHECKED_PAGE_PIXELS && name.CompareNoCase("Y.JBG") == 0)
     {
         ULONGLONG maxW = PageAllows(m_pQuire, page, true);
         ULONGLONG maxH = PageAllows(m_pQuire, page, false);
         if ((maxW != 0 && w > maxW) || (maxH != 0 && h > maxH))
-            return QUIRE_FORMAT;
+            return QUIRE_STORAGE;
     }
     return QUIRE_OK;
 }

@@ -216,9 +216,9 @@ TEST(PageLimits, ImageMustFitItsPageDescription)
     CQuire doc;
     ASSERT_EQ(0u, doc.Load("fits.quire"));
     CDIB* dib = NULL;
-    EXPECT_EQ((UINT)QUIRE_FORMAT, doc.GetDIB(1, &dib, 150));
+    EXPECT_EQ((UINT)QUIRE_STORAGE, doc.GetDIB(1, &dib, 150));
     EXPECT_EQ(nullptr, dib);
-    EXPECT_NE(0u, doc.GetGrayDIB(1, &dib, 0));
+    EXPECT_EQ((UINT)QUIRE_STORAGE, doc.GetGrayDIB(1, &dib, 0));
     doc.Close();
     DeleteFileA("fits.quire");
 }
