@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -76,6 +77,24 @@ public:
         m_bOpen = FALSE;
         return m_quire.Close();
     }
+    // Leaves the file as it was: nothing of a failed operation is written.
+    void Discard()
+    {
+        if (m_bOpen)
+            m_quire.Discard();
+        m_bOpen = FALSE;
+    }
+    // Writes the document when everything before succeeded, else discards
+    // it; the first failure is the answer.
+    UINT Finish(UINT code)
+    {
+        if (code != QUIRE_OK)
+        {
+            Discard();
+            return code;
+        }
+        return Close();
+    }
     CQuire* operator->() { return &m_quire; }
     CQuire* Get() { return &m_quire; }
 
@@ -134,12 +153,6 @@ UINT CopySummaryFields(CSummary* from, CSummary* to)
     ok = to->SetTitle(from->GetTitle()) && ok;
     ok = to->RecordCreateDate() && ok;
     return ok ? (UINT)QUIRE_OK : (UINT)QUIRE_FAILED;
-}
-
-// The first failure of two steps.
-UINT FirstFailure(UINT first, UINT second)
-{
-    return first != QUIRE_OK ? first : second;
 }
 }
 
@@ -302,7 +315,10 @@ extern "C" UINT __cdecl UnStack(const char* path)
     if (source->IsReadOnly() || pages <= 1)
         return QUIRE_STORAGE;
 
+    // The source is written only once every page has its file; a failure on
+    // the way removes the files made so far and leaves the source as it was.
     CString base = path;
+    std::vector<CString> made;
     for (int i = 1; i <= pages && code == QUIRE_OK; i++)
     {
         CString name = NumberedName(base, i);
@@ -315,12 +331,17 @@ extern "C" UINT __cdecl UnStack(const char* path)
         code = dest.Create(name);
         if (code != QUIRE_OK)
             break;
+        made.push_back(name);
         code = source->MovePage(1, dest.Get());
         if (code == QUIRE_OK)
             code = CopySummaryFields(source->GetSummary(), dest->GetSummary());
-        code = FirstFailure(code, dest.Close());
+        code = dest.Finish(code);
     }
-    return FirstFailure(code, source.Close());
+    code = source.Finish(code);
+    if (code != QUIRE_OK)
+        for (size_t i = 0; i < made.size(); i++)
+            DeleteFileA(made[i]);
+    return code;
 }
 
 extern "C" UINT __cdecl UnStackA(const char* path)
@@ -346,8 +367,9 @@ extern "C" UINT __cdecl Append(const char* destPath, const char* srcPath)
     int pages = (int)source->GetNumPages();
     for (int page = 1; page <= pages && code == QUIRE_OK; page++)
         code = source->CopyPage(page, dest.Get());
-    code = FirstFailure(code, source.Close());
-    return FirstFailure(code, dest.Close());
+    // The source is only read: it is not written back.
+    source.Discard();
+    return dest.Finish(code);
 }
 
 extern "C" UINT __cdecl AppendA(const char* destPath, const char* srcPath)
@@ -366,12 +388,18 @@ extern "C" UINT __cdecl PopTopPage(const char* srcPath, const char* newPath)
         return code;
     CScopedQuire dest;
     code = dest.Create(newPath);
-    if (code == QUIRE_OK)
+    if (code != QUIRE_OK)
     {
-        code = source->MovePage(1, dest.Get());
-        code = FirstFailure(code, dest.Close());
+        source.Discard();
+        return code;
     }
-    return FirstFailure(code, source.Close());
+    code = dest.Finish(source->MovePage(1, dest.Get()));
+    code = source.Finish(code);
+    // The page is in one file only: a source that could not be written keeps
+    // it, and the new file goes.
+    if (code != QUIRE_OK)
+        DeleteFileA(newPath);
+    return code;
 }
 
 extern "C" UINT __cdecl PopTopPageA(const char* srcPath, const char* newPath)
@@ -388,8 +416,7 @@ extern "C" UINT __cdecl MoveToPage(const char* path, int from, int to)
     UINT code = doc.Load(path);
     if (code != QUIRE_OK)
         return code;
-    code = doc->MovePage(from, to);
-    return FirstFailure(code, doc.Close());
+    return doc.Finish(doc->MovePage(from, to));
 }
 
 extern "C" UINT __cdecl MoveToPageA(const char* path, int from, int to)
@@ -409,7 +436,7 @@ extern "C" UINT __cdecl RemovePage(const char* path, int page)
     // A document keeps at least one page.
     if (doc->GetNumPages() > 1)
         code = doc->RemovePage(page);
-    return FirstFailure(code, doc.Close());
+    return doc.Finish(code);
 }
 
 extern "C" UINT __cdecl RemovePageA(const char* path, int page)

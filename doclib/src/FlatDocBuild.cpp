@@ -489,6 +489,9 @@ extern "C" UINT __cdecl EndQuireDoc(void)
     if (!HubReady() || g_build.pageIndex != 0)
         return QUIRE_STORAGE;
     FLAT_BUILD_TRY
-    return doc->SaveHub(g_build.pHub);
+    UINT code = doc->SaveHub(g_build.pHub);
+    // The document goes to its file now, so that a failed write (a full
+    // disk) is this call's answer and not lost in Close.
+    return code == QUIRE_OK ? doc->Save() : code;
     FLAT_BUILD_CATCH
 }
