@@ -13,6 +13,23 @@
 
 namespace
 {
+// Runs an export's body; an exception of any kind becomes `failure`.
+template <class Body> UINT Guarded(UINT failure, Body body)
+{
+    try
+    {
+        return body();
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+    }
+    catch (...)
+    {
+    }
+    return failure;
+}
+
 CQuire* g_pCurrent = NULL;
 unsigned g_generation = 0;
 
@@ -172,7 +189,7 @@ unsigned Generation()
 // ---------------------------------------------------------------------------
 // Current document
 
-extern "C" UINT __cdecl Create(const char* path)
+static UINT CreateImpl(const char* path)
 {
     QUIRE_MODULE_STATE();
     return OpenCurrent(path, OpenByCreate);
@@ -183,7 +200,7 @@ extern "C" UINT __cdecl CreateA(const char* path)
     return Create(path);
 }
 
-extern "C" UINT __cdecl Load(const char* path)
+static UINT LoadImpl(const char* path)
 {
     QUIRE_MODULE_STATE();
     return OpenCurrent(path, OpenByLoad);
@@ -212,7 +229,7 @@ extern "C" int __cdecl GetResolution(void)
     return 150;
 }
 
-extern "C" UINT __cdecl GetThumbnailHDIB(HGLOBAL* pOut, int page)
+static UINT GetThumbnailHDIBImpl(HGLOBAL* pOut, int page)
 {
     QUIRE_MODULE_STATE();
     if (pOut != NULL)
@@ -233,7 +250,7 @@ extern "C" UINT __cdecl GetNumPages(long* pCount)
     return 1;
 }
 
-extern "C" UINT __cdecl GetPageDIB(int page, HGLOBAL* pOut)
+static UINT GetPageDIBImpl(int page, HGLOBAL* pOut)
 {
     QUIRE_MODULE_STATE();
     if (g_pCurrent == NULL)
@@ -277,7 +294,7 @@ extern "C" UINT __cdecl GetPageDIB(int page, HGLOBAL* pOut)
     return QUIRE_OK;
 }
 
-extern "C" UINT __cdecl PageDIB(const char* bitmapFile)
+static UINT PageDIBImpl(const char* bitmapFile)
 {
     QUIRE_MODULE_STATE();
     if (g_pCurrent == NULL || bitmapFile == NULL)
@@ -302,7 +319,7 @@ extern "C" UINT __cdecl PageDIB(const char* bitmapFile)
 // ---------------------------------------------------------------------------
 // Page operations on files
 
-extern "C" UINT __cdecl UnStack(const char* path)
+static UINT UnStackImpl(const char* path)
 {
     QUIRE_MODULE_STATE();
     if (path == NULL)
@@ -349,7 +366,7 @@ extern "C" UINT __cdecl UnStackA(const char* path)
     return UnStack(path);
 }
 
-extern "C" UINT __cdecl Append(const char* destPath, const char* srcPath)
+static UINT AppendImpl(const char* destPath, const char* srcPath)
 {
     QUIRE_MODULE_STATE();
     if (destPath == NULL || srcPath == NULL)
@@ -377,7 +394,7 @@ extern "C" UINT __cdecl AppendA(const char* destPath, const char* srcPath)
     return Append(destPath, srcPath);
 }
 
-extern "C" UINT __cdecl PopTopPage(const char* srcPath, const char* newPath)
+static UINT PopTopPageImpl(const char* srcPath, const char* newPath)
 {
     QUIRE_MODULE_STATE();
     if (srcPath == NULL || newPath == NULL)
@@ -407,7 +424,7 @@ extern "C" UINT __cdecl PopTopPageA(const char* srcPath, const char* newPath)
     return PopTopPage(srcPath, newPath);
 }
 
-extern "C" UINT __cdecl MoveToPage(const char* path, int from, int to)
+static UINT MoveToPageImpl(const char* path, int from, int to)
 {
     QUIRE_MODULE_STATE();
     if (path == NULL)
@@ -424,7 +441,7 @@ extern "C" UINT __cdecl MoveToPageA(const char* path, int from, int to)
     return MoveToPage(path, from, to);
 }
 
-extern "C" UINT __cdecl RemovePage(const char* path, int page)
+static UINT RemovePageImpl(const char* path, int page)
 {
     QUIRE_MODULE_STATE();
     if (path == NULL)
@@ -461,4 +478,58 @@ extern "C" void __cdecl reNumberPage(CQuireXMLNode* node, UINT page)
         if (!child->GetAttr("PAGE", held) || held != page)
             child->SetAttr("PAGE", number);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The exports: nothing thrown inside one leaves it; out of memory or any
+// other exception is the answer given here.
+
+extern "C" UINT __cdecl Create(const char* path)
+{
+    return Guarded(QUIRE_NODOC, [&] { return CreateImpl(path); });
+}
+
+extern "C" UINT __cdecl Load(const char* path)
+{
+    return Guarded(QUIRE_NODOC, [&] { return LoadImpl(path); });
+}
+
+extern "C" UINT __cdecl GetThumbnailHDIB(HGLOBAL* pOut, int page)
+{
+    return Guarded(QUIRE_NOMEMORY, [&] { return GetThumbnailHDIBImpl(pOut, page); });
+}
+
+extern "C" UINT __cdecl GetPageDIB(int page, HGLOBAL* pOut)
+{
+    return Guarded(QUIRE_NOMEMORY, [&] { return GetPageDIBImpl(page, pOut); });
+}
+
+extern "C" UINT __cdecl PageDIB(const char* bitmapFile)
+{
+    return Guarded(QUIRE_NOMEMORY, [&] { return PageDIBImpl(bitmapFile); });
+}
+
+extern "C" UINT __cdecl UnStack(const char* path)
+{
+    return Guarded(QUIRE_NOMEMORY, [&] { return UnStackImpl(path); });
+}
+
+extern "C" UINT __cdecl Append(const char* destPath, const char* srcPath)
+{
+    return Guarded(QUIRE_NOMEMORY, [&] { return AppendImpl(destPath, srcPath); });
+}
+
+extern "C" UINT __cdecl PopTopPage(const char* srcPath, const char* newPath)
+{
+    return Guarded(QUIRE_NOMEMORY, [&] { return PopTopPageImpl(srcPath, newPath); });
+}
+
+extern "C" UINT __cdecl MoveToPage(const char* path, int from, int to)
+{
+    return Guarded(QUIRE_NOMEMORY, [&] { return MoveToPageImpl(path, from, to); });
+}
+
+extern "C" UINT __cdecl RemovePage(const char* path, int page)
+{
+    return Guarded(QUIRE_NOMEMORY, [&] { return RemovePageImpl(path, page); });
 }
