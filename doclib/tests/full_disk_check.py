@@ -50,8 +50,11 @@ def tool(*args, cwd):
     # Output through files: Wine's background services may inherit the
     # handles and would keep a pipe open.
     with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
-        code = subprocess.run([RUN, TOOL] + list(args), cwd=cwd, stdout=out, stderr=err,
-                              timeout=120, stdin=subprocess.DEVNULL).returncode
+        try:
+            code = subprocess.run([RUN, TOOL] + list(args), cwd=cwd, stdout=out, stderr=err,
+                                  timeout=60, stdin=subprocess.DEVNULL).returncode
+        except subprocess.TimeoutExpired:
+            return None, Run("hang", "", "no answer within 60 s")
         out.seek(0)
         err.seek(0)
         p = Run(code, out.read(), err.read())

@@ -228,8 +228,9 @@ TEST(PageLimits, ImageMustFitItsPageDescription)
 TEST(PageLimits, KitOutOfMemoryIsACodeWithTheFrameworkLoaded)
 {
     ASSERT_NE(nullptr, GetModuleHandleA("QuireAfx.dll"));
-    // Accepted by the kit's own limits but far beyond a 32-bit process.
-    std::string data = JbigHeader(32768, 32000, 8, 32000, std::string("\xff\x02", 2));
+    // Within the kit's own limits, but the frame and its stripe buffer do not
+    // both fit a 32-bit process.
+    std::string data = JbigHeader(30000, 20000, 8, 20000, std::string("\xff\x02", 2));
     char path[] = "kitoom.jbg";
     HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     DWORD written = 0;

@@ -80,7 +80,10 @@ def run_batch(args, seed, work, reader, first, count):
                 if int(parts[2]) > peak[0]:
                     peak = (int(parts[2]), int(parts[3]))
         if code == 0 and "DONE" in out:
-            done += left
+            ran = sum(1 for line in out.splitlines() if line.startswith("CASE "))
+            if ran != left:   # a batch that says it is done must have run its cases
+                findings.append(("short", reader, start, ["ran %d of %d cases" % (ran, left)]))
+            done += ran
             break
         # Crash or hang: keep the case, go on after it.
         kind = "hang" if ("HANG" in err or code == 3 or err == "driver timeout") else "crash"
@@ -131,7 +134,7 @@ def main():
     args = ap.parse_args()
     if args.replay:
         return replay(args)
-    first = random.randrange(1, 1 << 40) if args.first == "random" else int(args.first)
+    first = random.randrange(1, 1 << 31) if args.first == "random" else int(args.first)
     readers = [r for r in args.readers.split(",") if r]
     work = tempfile.mkdtemp(prefix="quire-mutate-")
     seed = os.path.join(work, "seed.quire")
@@ -161,7 +164,7 @@ def main():
     print("first case %d, %.0f s" % (first, time.time() - start))
     for reader in readers:
         done, found, peak, codes = totals[reader]
-        kinds = {k: sum(1 for f in found if f[0] == k) for k in ("crash", "hang", "memory")}
+        kinds = {k: sum(1 for f in found if f[0] == k) for k in ("crash", "hang", "memory", "short")}
         print("%-9s %7d cases  crashes %d  hangs %d  memory %d  peak %.1f MB (case %s)" % (
             reader, done, kinds["crash"], kinds["hang"], kinds["memory"], peak[0] / 1048576.0,
             peak[1]))

@@ -828,18 +828,18 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string dir = argv[3], reader = argv[4];
-    unsigned long first = strtoul(argv[5], NULL, 10), count = strtoul(argv[6], NULL, 10);
+    unsigned long long first = strtoull(argv[5], NULL, 10), count = strtoull(argv[6], NULL, 10);
     int seconds = argc > 7 ? atoi(argv[7]) : 10;
     SIZE_T limit = (SIZE_T)(argc > 8 ? atoi(argv[8]) : 512) << 20;
     std::string casePath = dir + "\\case-" + reader + "-" + std::to_string(first) + ".quire";
     fuzz::Watchdog watchdog(seconds);
     SIZE_T peak = 0;
-    unsigned long peakCase = first;
+    unsigned long long peakCase = first;
     std::map<UINT, unsigned long> loads;
     unsigned long images = 0, hubs = 0, pages = 0, arts = 0, luts = 0;
-    for (unsigned long i = first; i < first + count; i++)
+    for (unsigned long long i = first; i < first + count; i++)
     {
-        printf("CASE %s %lu\n", reader.c_str(), i);
+        printf("CASE %s %llu\n", reader.c_str(), i);
         fuzz::Begin(reader.c_str(), (int)i);
         MutateCase(seed, reader, i, casePath.c_str());
         SIZE_T before = NowBytes();
@@ -857,7 +857,7 @@ int main(int argc, char** argv)
             peakCase = i;
         }
         if (p > before + limit)
-            printf("MEMORY %s %lu %lu\n", reader.c_str(), i, (unsigned long)p);
+            printf("MEMORY %s %llu %lu\n", reader.c_str(), i, (unsigned long)p);
     }
     DeleteFileA(casePath.c_str());
     printf("CODES %s images:%lu hub:%lu page:%lu lineart:%lu lut:%lu", reader.c_str(), images,
@@ -865,6 +865,6 @@ int main(int argc, char** argv)
     for (const auto& kv : loads)
         printf(" load%u:%lu", kv.first, kv.second);
     printf("\n");
-    printf("DONE %lu %lu %lu\n", count, (unsigned long)peak, peakCase);
+    printf("DONE %llu %lu %llu\n", count, (unsigned long)peak, peakCase);
     return 0;
 }
