@@ -14,6 +14,7 @@ case crashed, hung or went past the memory limit.
 """
 import argparse
 import concurrent.futures
+import json
 import os
 import random
 import shutil
@@ -131,6 +132,7 @@ def main():
     ap.add_argument("--first", default="0", help="first case number, or random")
     ap.add_argument("--findings", default="mutation-findings")
     ap.add_argument("--replay")
+    ap.add_argument("--log", help="append one JSON line per finished batch")
     args = ap.parse_args()
     if args.replay:
         return replay(args)
@@ -152,6 +154,10 @@ def main():
         totals = {r: [0, [], (0, None), {}] for r in readers}
         for reader, job in jobs:
             done, found, peak, codes = job.result()
+            if args.log:   # each batch as it ends, so a stopped run still counts
+                with open(args.log, "a") as log:
+                    log.write(json.dumps({"reader": reader, "done": done, "findings": found,
+                                          "peak": peak[0], "codes": codes}) + "\n")
             t = totals[reader]
             t[0] += done
             t[1] += found
