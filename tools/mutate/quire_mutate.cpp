@@ -566,8 +566,9 @@ Outcome RunReaders(const char* path)
         }
         doc.Close();
     }
-    // The flat interface over the same file.
-    if (Load(path) == QUIRE_OK)
+    // The flat interface over the same file (left out by long runs that
+    // set QUIRE_MUTATE_CLASSES_ONLY: the same readers under another entry).
+    if (getenv("QUIRE_MUTATE_CLASSES_ONLY") == NULL && Load(path) == QUIRE_OK)
     {
         HGLOBAL h = NULL;
         if (GetPageDIB(1, &h) == QUIRE_OK && h != NULL)
