@@ -465,8 +465,18 @@ UINT CQuire::Save()
         return QUIRE_NODOC;
     if (m_bReadOnly)
         return QUIRE_STORAGE;
-    // Open storages are committed first (they are opened again on demand).
-    ReleaseStorageMaps();
+    // Open storages stay open (callers may hold them); they are committed,
+    // children first, before the root.
+    CMapPageToStorage* maps[3] = { &m_LUTStorages, &m_ImageStorages, &m_PageStorages };
+    for (CMapPageToStorage* map : maps)
+        for (POSITION pos = map->GetStartPosition(); pos != NULL;)
+        {
+            int page = 0;
+            IStorage* p = NULL;
+            map->GetNextAssoc(pos, page, p);
+            if (p != NULL)
+                p->Commit(STGC_DEFAULT);
+        }
     if (!m_summary.Save(m_pRootStorage) || FAILED(m_pRootStorage->Commit(STGC_DEFAULT)))
         return QUIRE_STORAGE;
     UINT code = WriteBack();
