@@ -81,22 +81,40 @@ void* operator new[](size_t size)
     return ::operator new(size);
 }
 
+namespace
+{
+void (*s_pfnModuleFree)(void*) = NULL;
+
+inline void ModuleFree(void* p) noexcept
+{
+    if (s_pfnModuleFree != NULL)
+        s_pfnModuleFree(p);
+    else
+        std::free(p);
+}
+} // namespace
+
+void AfxSetModuleFree(void (*pfnFree)(void*))
+{
+    s_pfnModuleFree = pfnFree;
+}
+
 void operator delete(void* p) noexcept
 {
-    std::free(p);
+    ModuleFree(p);
 }
 
 void operator delete[](void* p) noexcept
 {
-    std::free(p);
+    ModuleFree(p);
 }
 
 void operator delete(void* p, size_t) noexcept
 {
-    std::free(p);
+    ModuleFree(p);
 }
 
 void operator delete[](void* p, size_t) noexcept
 {
-    std::free(p);
+    ModuleFree(p);
 }
