@@ -735,7 +735,24 @@ LRESULT CDockBar::OnSizeParent(WPARAM wParam, LPARAM lParam)
         bAnyVisible = bAnyVisible || ((CControlBar*)m_listBars.GetNext(pos))->IsVisible();
     if (bAnyVisible != ((GetStyle() & WS_VISIBLE) != 0))
         ShowWindow(bAnyVisible ? SW_SHOWNA : SW_HIDE);
-    return CControlBar::OnSizeParent(wParam, lParam);
+    // The band's new room is what it took from the layout; its bars are
+    // placed in it now (the band's own size may not change at all).
+    AFX_SIZEPARENTPARAMS* lpLayout = (AFX_SIZEPARENTPARAMS*)lParam;
+    CRect rcBefore = lpLayout->rect;
+    LRESULT lResult = CControlBar::OnSizeParent(wParam, lParam);
+    CRect rcAfter = lpLayout->rect;
+    CSize size(rcBefore.Width(), rcBefore.Height());
+    if (m_dwStyle & CBRS_ALIGN_TOP)
+        size.cy = rcAfter.top - rcBefore.top;
+    else if (m_dwStyle & CBRS_ALIGN_BOTTOM)
+        size.cy = rcBefore.bottom - rcAfter.bottom;
+    else if (m_dwStyle & CBRS_ALIGN_LEFT)
+        size.cx = rcAfter.left - rcBefore.left;
+    else if (m_dwStyle & CBRS_ALIGN_RIGHT)
+        size.cx = rcBefore.right - rcAfter.right;
+    if (lpLayout->hDWP != NULL && bAnyVisible && size.cx > 0 && size.cy > 0)
+        LayoutBars(CRect(CPoint(0, 0), size), TRUE);
+    return lResult;
 }
 
 void CDockBar::OnSize(UINT nType, int cx, int cy)
