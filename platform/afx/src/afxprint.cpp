@@ -252,7 +252,10 @@ void CView::OnFilePrint()
         if (dlgPrintStatus.m_hWnd != NULL)
             dlgPrintStatus.DestroyWindow();
         dcPrint.Detach();   // the print information deletes it
-        AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
+        // The driver asks the abort procedure first: a Cancel already
+        // pressed is no failure.
+        if (!s_bUserAbort)
+            AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
         return;
     }
 

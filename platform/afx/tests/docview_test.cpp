@@ -27,6 +27,8 @@ namespace {
 int g_nLiveDocs = 0;          // documents alive
 std::vector<UINT> g_printed;  // pages the text view printed
 std::string g_printDCKind;    // what the text view printed on
+HWND g_hAbortDialog = NULL;   // the print loop's abort dialog, while it shows
+UINT g_nCancelAfterPage = 0;  // the page after which the test presses Cancel
 
 std::string CurrentDir()
 {
@@ -135,6 +137,8 @@ public:
         s.Format("Page %u of the text", pInfo->m_nCurPage);
         pDC->TextOut(200, 200, s);
         pDC->Rectangle(100, 100, pInfo->m_rectDraw.right - 100, pInfo->m_rectDraw.bottom - 100);
+        if (pInfo->m_nCurPage == g_nCancelAfterPage && g_hAbortDialog != NULL)
+            AutoPress::Press(g_hAbortDialog, IDCANCEL);
     }
     afx_msg void OnRouteView() { Log("view"); }
     afx_msg void OnDisabled() { Log("disabled-ran"); }
@@ -1143,4 +1147,298 @@ TEST(DocView, ContextHelpModeAsksTheClickedWindow)
     g_log.clear();
     pFrame->SendMessage(WM_COMMAND, ID_CONTEXT_HELP);
     EXPECT_EQ("", g_log);
+}
+
+// ---------------------------------------------------------------------------
+// Printing and print preview, on the prefix's PostScript printer (Wine's
+// PostScript driver, printing to files).
+
+namespace {
+
+const char s_szPrinter[] = "Quire Test Printer";
+
+// A small PPD of a letter-size PostScript printer, for the printer that
+// the tests add to their Wine prefix once.
+const char s_szPPD[] =
+    "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+    "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"QUIRETST.PPD\"\n"
+    "*Manufacturer: \"Quire\"\n*Product: \"(Quire Test Printer)\"\n"
+    "*ModelName: \"Quire Test Printer\"\n*ShortNickName: \"Quire Test Printer\"\n"
+    "*NickName: \"Quire Test Printer\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+    "*ColorDevice: True\n*DefaultColorSpace: RGB\n*FileSystem: False\n*Throughput: \"1\"\n"
+    "*TTRasterizer: Type42\n*DefaultResolution: 300dpi\n"
+    "*OpenUI *PageSize: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
+    "*DefaultPageSize: Letter\n"
+    "*PageSize Letter/Letter: \"<</PageSize[612 792]/ImagingBBox null>>setpagedevice\"\n"
+    "*CloseUI: *PageSize\n*OpenUI *PageRegion: PickOne\n"
+    "*OrderDependency: 10 AnySetup *PageRegion\n*DefaultPageRegion: Letter\n"
+    "*PageRegion Letter/Letter: \"<</PageSize[612 792]/ImagingBBox null>>setpagedevice\"\n"
+    "*CloseUI: *PageRegion\n*DefaultImageableArea: Letter\n"
+    "*ImageableArea Letter/Letter: \"18 18 594 774\"\n*DefaultPaperDimension: Letter\n"
+    "*PaperDimension Letter/Letter: \"612 792\"\n*DefaultFont: Courier\n"
+    "*Font Courier: Standard \"(002.004S)\" Standard ROM\n"
+    "*Font Helvetica: Standard \"(001.006S)\" Standard ROM\n"
+    "*Font Times-Roman: Standard \"(001.007S)\" Standard ROM\n";
+
+// The test printer, added when the prefix has none: its driver is Wine's
+// PostScript driver with the PPD above; it becomes the default printer.
+bool EnsureTestPrinter()
+{
+    HDC hDC = ::CreateDCA(NULL, s_szPrinter, NULL, NULL);
+    if (hDC == NULL)
+    {
+        char szTemp[MAX_PATH];
+        ::GetTempPathA(MAX_PATH, szTemp);
+        std::string ppd = std::string(szTemp) + "quiretst.ppd";
+        WriteBytes(ppd, s_szPPD);
+        DRIVER_INFO_3A di;
+        memset(&di, 0, sizeof(di));
+        di.cVersion = 3;
+        di.pName = const_cast<LPSTR>(s_szPrinter);
+        di.pDriverPath = const_cast<LPSTR>("wineps.drv");
+        di.pDataFile = (LPSTR)ppd.c_str();
+        di.pConfigFile = const_cast<LPSTR>("wineps.drv");
+        di.pDefaultDataType = const_cast<LPSTR>("RAW");
+        ::AddPrinterDriverExA(NULL, 3, (BYTE*)&di, APD_COPY_NEW_FILES | APD_COPY_FROM_DIRECTORY);
+        PRINTER_INFO_2A pi;
+        memset(&pi, 0, sizeof(pi));
+        pi.pPrinterName = const_cast<LPSTR>(s_szPrinter);
+        pi.pPortName = const_cast<LPSTR>("FILE:");
+        pi.pDriverName = const_cast<LPSTR>(s_szPrinter);
+        pi.pPrintProcessor = const_cast<LPSTR>("WinPrint");
+        pi.pDatatype = const_cast<LPSTR>("RAW");
+        pi.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+        HANDLE hPrinter = ::AddPrinterA(NULL, 2, (BYTE*)&pi);
+        if (hPrinter != NULL)
+        {
+            ::SetPrinterDataA(hPrinter, const_cast<LPSTR>("PPD File"), REG_SZ, (BYTE*)ppd.c_str(), (DWORD)ppd.size() + 1);
+            ::ClosePrinter(hPrinter);
+        }
+        hDC = ::CreateDCA(NULL, s_szPrinter, NULL, NULL);
+    }
+    if (hDC == NULL)
+        return false;
+    ::DeleteDC(hDC);
+    ::SetDefaultPrinterA(s_szPrinter);
+    return true;
+}
+
+// Answers the boxes of a print run: the print dialog and the print-to-file
+// name (nameFile in the current folder), and the abort dialog with Cancel
+// when asked to.
+class PrintRunPress
+{
+public:
+    PrintRunPress(const std::string& nameFile, bool bCancel)
+        : m_press([this, nameFile, bCancel](HWND hDlg) {
+              std::string caption = afxtest::TextOf(hDlg);
+              m_seen.push_back(caption);
+              if (caption == "Print")
+                  AutoPress::Press(hDlg, IDOK);
+              else if (caption == "Print to File")
+              {
+                  ::SetDlgItemTextA(hDlg, 0x47c, nameFile.c_str());   // cmb13
+                  ::SetDlgItemTextA(hDlg, 0x480, nameFile.c_str());   // edt1
+                  AutoPress::Press(hDlg, IDOK);
+              }
+              else if (caption == theApp.m_pszAppName && ::GetDlgItem(hDlg, AFX_IDC_PRINT_PAGENUM))
+              {
+                  g_hAbortDialog = hDlg;
+                  if (bCancel)
+                      AutoPress::Press(hDlg, IDCANCEL);
+              }
+              else
+              {
+                  m_seen.back() += ": " + afxtest::TextOf(::GetDlgItem(hDlg, 0xFFFF));
+                  AutoPress::Press(hDlg, IDOK);   // a message: noted, answered
+              }
+          })
+    {
+    }
+    std::vector<std::string> m_seen;
+
+private:
+    AutoPress m_press;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::string data;
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return data;
+    char buf[4096];
+    DWORD n;
+    while (::ReadFile(h, buf, sizeof(buf), &n, NULL) && n > 0)
+        data.append(buf, n);
+    ::CloseHandle(h);
+    return data;
+}
+
+size_t CountOf(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
+        n++;
+    return n;
+}
+
+class Printing : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_bPrinter = EnsureTestPrinter(); }
+    void SetUp() override
+    {
+        if (!s_bPrinter)
+            GTEST_SKIP() << "no printer could be set up in the prefix";
+        std::string path = PathOf("print.qtxt");
+        WriteTextFile(path, {"printed"});
+        ASSERT_NE(nullptr, theApp.OpenDocumentFile(path.c_str()));
+        g_printed.clear();
+    }
+    void TearDown() override { CloseAll(); }
+    static bool s_bPrinter;
+};
+bool Printing::s_bPrinter = false;
+
+} // namespace
+
+TEST_F(Printing, PrintLoopPrintsEveryPageToThePrinter)
+{
+    ::DeleteFileA(PathOf("printed.ps").c_str());
+    {
+        PrintRunPress press("printed.ps", false);
+        MenuCommand(ID_FILE_PRINT);
+        ASSERT_GE(press.m_seen.size(), 3u);
+        EXPECT_EQ("Print", press.m_seen[0]);
+        EXPECT_EQ("Print to File", press.m_seen[1]);
+        EXPECT_EQ(theApp.m_pszAppName, press.m_seen[2]);   // the abort dialog
+        EXPECT_EQ(3u, press.m_seen.size());   // no failure message
+    }
+    EXPECT_EQ((std::vector<UINT>{1, 2, 3}), g_printed);
+    EXPECT_EQ("printing", g_printDCKind);
+    // The PostScript driver wrote three pages.
+    std::string ps = ReadFile(PathOf("printed.ps"));
+    EXPECT_EQ(0u, ps.find("%!PS-Adobe"));
+    EXPECT_EQ(3u, CountOf(ps, "%%Page: "));
+    EXPECT_TRUE(theApp.m_pFrame->IsWindowEnabled());
+}
+
+TEST_F(Printing, CancelInTheAbortDialogStopsThePrintLoop)
+{
+    // Cancel while page 1 prints: the loop stops after it, quietly.
+    {
+        g_nCancelAfterPage = 1;
+        PrintRunPress press("cancelled.ps", false);
+        MenuCommand(ID_FILE_PRINT_DIRECT);   // no print dialog
+        g_nCancelAfterPage = 0;
+        std::string seen;
+        for (const std::string& c : press.m_seen)
+            seen += c + "|";
+        EXPECT_EQ(2u, press.m_seen.size()) << seen;   // file name and abort dialog only
+    }
+    EXPECT_EQ((std::vector<UINT>{1}), g_printed);
+    EXPECT_TRUE(AfxIsPrintAborted());
+    EXPECT_TRUE(theApp.m_pFrame->IsWindowEnabled());
+
+    // Cancel before the document starts: nothing prints, nothing complains.
+    g_printed.clear();
+    {
+        PrintRunPress press("cancelled.ps", true);
+        MenuCommand(ID_FILE_PRINT_DIRECT);
+        EXPECT_EQ(2u, press.m_seen.size());
+    }
+    EXPECT_TRUE(g_printed.empty());
+    EXPECT_TRUE(theApp.m_pFrame->IsWindowEnabled());
+}
+
+TEST_F(Printing, PreviewShowsPagesZoomsAndCloses)
+{
+    CMainFrame* pFrame = theApp.m_pFrame;
+    CView* pOrigView = ActiveTextView();
+    HMENU hMenu = ::GetMenu(pFrame->m_hWnd);
+    MenuCommand(ID_FILE_PRINT_PREVIEW);
+
+    // The preview takes the frame: its pane, no menu, its own toolbar.
+    CWnd* pPane = CWnd::FromHandlePermanent(::GetDlgItem(pFrame->m_hWnd, AFX_IDW_PANE_FIRST));
+    ASSERT_NE(nullptr, pPane);
+    ASSERT_TRUE(pPane->IsKindOf(RUNTIME_CLASS(CPreviewView)));
+    CPreviewView* pPreview = (CPreviewView*)pPane;
+    EXPECT_EQ(nullptr, ::GetMenu(pFrame->m_hWnd));
+    EXPECT_NE(nullptr, pFrame->GetControlBar(AFX_IDW_PREVIEW_BAR));
+    Idle();
+    EXPECT_FALSE(pFrame->m_wndToolBar.IsWindowVisible());
+    EXPECT_EQ(pPreview, pFrame->GetActiveView());
+    EXPECT_EQ(1u, pPreview->GetCurrentPage());
+    ASSERT_NE(nullptr, pPreview->GetPagePicture(0));
+    EXPECT_EQ("printing", g_printDCKind);   // recorded against the printer
+
+    // The page is drawn white on the grey workspace, shaped like paper.
+    CRect rcPage = pPreview->GetPageRect(0);
+    EXPECT_GT(rcPage.Height(), rcPage.Width());
+    CRect rcClient;
+    pPreview->GetClientRect(rcClient);
+    CClientDC dcScreen(pPreview);
+    CDC dcMem;
+    dcMem.CreateCompatibleDC(&dcScreen);
+    CBitmap bm;
+    bm.CreateCompatibleBitmap(&dcScreen, rcClient.Width(), rcClient.Height());
+    CBitmap* pOld = dcMem.SelectObject(&bm);
+    pPreview->OnDraw(&dcMem);
+    EXPECT_EQ(RGB(255, 255, 255), dcMem.GetPixel(rcPage.left + 2, rcPage.top + 2));
+    EXPECT_EQ(RGB(0, 0, 0), dcMem.GetPixel(rcPage.left, rcPage.top + rcPage.Height() / 2));
+    EXPECT_EQ(::GetSysColor(COLOR_APPWORKSPACE) & 0xFFFFFF, dcMem.GetPixel(1, 1));
+    dcMem.SelectObject(pOld);
+
+    // Paging, two pages, zoom.
+    pFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_NEXT);
+    EXPECT_EQ(2u, pPreview->GetCurrentPage());
+    pFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_NEXT);
+    pFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_NEXT);   // there is no fourth page
+    EXPECT_EQ(3u, pPreview->GetCurrentPage());
+    pFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_PREV);
+    pFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_PREV);
+    EXPECT_EQ(1u, pPreview->GetCurrentPage());
+    pFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_NUMPAGE);
+    EXPECT_EQ(2u, pPreview->GetPageCount());
+    EXPECT_NE(nullptr, pPreview->GetPagePicture(1));
+    CRect rcFirst = pPreview->GetPageRect(0), rcSecond = pPreview->GetPageRect(1);
+    EXPECT_LT(rcFirst.right, rcSecond.left);
+    pFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMIN);
+    EXPECT_EQ((UINT)CPreviewView::ZOOM_MIDDLE, pPreview->GetZoomState());
+    EXPECT_EQ(1u, pPreview->GetPageCount());
+    pFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMIN);
+    EXPECT_EQ((UINT)CPreviewView::ZOOM_IN, pPreview->GetZoomState());
+    EXPECT_GT(pPreview->GetPageRect(0).Height(), rcPage.Height());   // real size: larger than the window
+    pFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMOUT);
+    pFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_ZOOMOUT);
+    EXPECT_EQ((UINT)CPreviewView::ZOOM_OUT, pPreview->GetZoomState());
+
+    // Closing gives everything back.
+    pFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+    PumpPending();
+    Idle();
+    EXPECT_EQ(hMenu, ::GetMenu(pFrame->m_hWnd));
+    EXPECT_EQ(nullptr, pFrame->GetControlBar(AFX_IDW_PREVIEW_BAR));
+    EXPECT_TRUE(pFrame->m_wndToolBar.IsWindowVisible());
+    EXPECT_EQ(pFrame->m_hWndMDIClient, ::GetDlgItem(pFrame->m_hWnd, AFX_IDW_PANE_FIRST));
+    EXPECT_TRUE(::IsWindowVisible(pFrame->m_hWndMDIClient));
+    EXPECT_EQ(pOrigView, ActiveTextView());
+    EXPECT_EQ(1, g_nLiveDocs);
+}
+
+TEST_F(Printing, PrintFromPreviewEndsThePreviewAndPrints)
+{
+    CMainFrame* pFrame = theApp.m_pFrame;
+    MenuCommand(ID_FILE_PRINT_PREVIEW);
+    ASSERT_TRUE(CWnd::FromHandlePermanent(::GetDlgItem(pFrame->m_hWnd, AFX_IDW_PANE_FIRST))
+                    ->IsKindOf(RUNTIME_CLASS(CPreviewView)));
+    g_printed.clear();
+    {
+        PrintRunPress press("frompreview.ps", false);
+        pFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_PRINT);
+    }
+    EXPECT_EQ(pFrame->m_hWndMDIClient, ::GetDlgItem(pFrame->m_hWnd, AFX_IDW_PANE_FIRST));
+    EXPECT_EQ((std::vector<UINT>{1, 2, 3}), g_printed);
+    EXPECT_EQ(3u, CountOf(ReadFile(PathOf("frompreview.ps")), "%%Page: "));
 }
