@@ -1,0 +1,7 @@
+# The document and frame tests print to a file through Wine's PostScript
+# driver; Ghostscript reads that file back.
+set_tests_properties(afx_docview_test PROPERTIES FIXTURES_SETUP afx_printed_postscript)
+quire_add_host_test(afx_print_postscript
+  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/check_print.py
+          ${QUIRE_SCRATCH}/afx_docview_test/printed.ps)
+set_tests_properties(afx_print_postscript PROPERTIES FIXTURES_REQUIRED afx_printed_postscript)
