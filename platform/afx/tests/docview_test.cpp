@@ -700,6 +700,22 @@ TEST(DocView, ModifiedDocumentAsksAndSavesBesideTheFile)
     ASSERT_NE(nullptr, pKept);
     EXPECT_STREQ("kept", pKept->m_lines.GetHead());
     CloseAll();
+
+    // A new document asks for a name, proposed from its title and type.
+    CDocument* pNew = theApp.m_pTextTemplate->OpenDocumentFile(NULL);
+    ASSERT_NE(nullptr, pNew);
+    std::string title = (LPCTSTR)pNew->GetTitle();
+    ::DeleteFileA(PathOf((title + ".qtxt").c_str()).c_str());
+    {
+        AutoPress press(IDOK);
+        MenuCommand(ID_FILE_SAVE);
+        ASSERT_EQ(1, press.Count());
+        EXPECT_EQ("Save As", press.Captions()[0]);
+    }
+    EXPECT_STRCASEEQ(PathOf((title + ".qtxt").c_str()).c_str(), pNew->GetPathName());
+    EXPECT_STREQ((title + ".qtxt").c_str(), pNew->GetTitle());
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(pNew->GetPathName()));
+    CloseAll();
 }
 
 TEST(DocView, ScrollViewScrollsByLinePageAndWheel)
@@ -759,6 +775,16 @@ TEST(DocView, ToolbarComesFromTheRawResourceAndFollowsUpdateHandlers)
     EXPECT_EQ(CSize(16, 15), bar.GetImageSize());
     EXPECT_EQ(CSize(23, 22), bar.GetButtonSize());
     EXPECT_EQ((UINT)TBBS_SEPARATOR, LOWORD(bar.GetButtonStyle(2)));
+    // A resource that claims more items than it holds is refused whole.
+    {
+        CToolBar damaged;
+        ASSERT_TRUE(damaged.CreateEx(theApp.m_pFrame));
+        EXPECT_FALSE(damaged.LoadToolBar(131));
+        EXPECT_EQ(0, damaged.GetCount());
+        EXPECT_FALSE(damaged.LoadToolBar(999));   // none at all
+        damaged.DestroyWindow();
+        theApp.m_pFrame->RecalcLayout();
+    }
     // The styles the frame gave stay with the bar, not its window.
     EXPECT_TRUE(bar.GetBarStyle() & CBRS_TOOLTIPS);
     EXPECT_FALSE(bar.GetStyle() & WS_DLGFRAME);
