@@ -1,7 +1,7 @@
 // Control bars: their styles, room in the frame's layout, borders and
 // gripper, command UI at idle time, flyby prompts, notifications passed to
 // the owner; dock bars, floating frames, dragging, and dialog bars.
-#include "afximpl.h"
+#include "afxdocimpl.h"
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 IMPLEMENT_DYNAMIC(CDockBar, CControlBar)
@@ -771,19 +771,16 @@ END_MESSAGE_MAP()
 // ---------------------------------------------------------------------------
 // Frame side of docking
 
+const AFX_DOCKBAND afxDockBands[4] = {
+    {CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_TOP},
+    {CBRS_ALIGN_BOTTOM, AFX_IDW_DOCKBAR_BOTTOM},
+    {CBRS_ALIGN_LEFT, AFX_IDW_DOCKBAR_LEFT},
+    {CBRS_ALIGN_RIGHT, AFX_IDW_DOCKBAR_RIGHT},
+};
+
 void CFrameWnd::EnableDocking(DWORD dwDockStyle)
 {
-    static const struct
-    {
-        DWORD dwStyle;
-        UINT nID;
-    } s_bands[] = {
-        {CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_TOP},
-        {CBRS_ALIGN_BOTTOM, AFX_IDW_DOCKBAR_BOTTOM},
-        {CBRS_ALIGN_LEFT, AFX_IDW_DOCKBAR_LEFT},
-        {CBRS_ALIGN_RIGHT, AFX_IDW_DOCKBAR_RIGHT},
-    };
-    for (const auto& band : s_bands)
+    for (const AFX_DOCKBAND& band : afxDockBands)
     {
         if ((dwDockStyle & band.dwStyle) == 0 || GetDockBar(band.nID) != NULL)
             continue;
@@ -834,21 +831,11 @@ void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRec
     {
         // The first band, in the order top, bottom, left, right, that both
         // the bar and the frame allow.
-        static const struct
-        {
-            DWORD dwStyle;
-            UINT nID;
-        } s_order[] = {
-            {CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_TOP},
-            {CBRS_ALIGN_BOTTOM, AFX_IDW_DOCKBAR_BOTTOM},
-            {CBRS_ALIGN_LEFT, AFX_IDW_DOCKBAR_LEFT},
-            {CBRS_ALIGN_RIGHT, AFX_IDW_DOCKBAR_RIGHT},
-        };
         DWORD dwWanted = pBar->m_dwDockStyle != 0 ? pBar->m_dwDockStyle : CBRS_ALIGN_ANY;
         // The side the bar was created on comes first.
         DWORD dwCurrent = pBar->GetBarStyle() & CBRS_ALIGN_ANY & dwWanted;
         for (int nPass = 0; nPass < 2 && pDockBar == NULL; nPass++)
-            for (const auto& band : s_order)
+            for (const AFX_DOCKBAND& band : afxDockBands)
             {
                 DWORD dwTry = nPass == 0 ? dwCurrent : dwWanted;
                 if ((dwTry & band.dwStyle) && (pDockBar = GetDockBar(band.nID)) != NULL)
@@ -995,17 +982,7 @@ CDockBar* CDockContext::DockBarAt(CPoint pt) const
     if (!rcClient.PtInRect(pt))
         return NULL;
     const int nZone = 24;
-    static const struct
-    {
-        DWORD dwStyle;
-        UINT nID;
-    } s_bands[] = {
-        {CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_TOP},
-        {CBRS_ALIGN_BOTTOM, AFX_IDW_DOCKBAR_BOTTOM},
-        {CBRS_ALIGN_LEFT, AFX_IDW_DOCKBAR_LEFT},
-        {CBRS_ALIGN_RIGHT, AFX_IDW_DOCKBAR_RIGHT},
-    };
-    for (const auto& band : s_bands)
+    for (const AFX_DOCKBAND& band : afxDockBands)
     {
         if ((m_pBar->m_dwDockStyle & band.dwStyle) == 0)
             continue;

@@ -1,10 +1,7 @@
 // Multiple-document frames: the MDI client and its window menu, MDI
 // activation, the active document type's menu on the menu bar, child frames
 // created through the MDI client, window commands.
-#include "afximpl.h"
-
-BOOL AfxRouteThroughMDIChild(CFrameWnd* pChild, UINT nID, int nCode, void* pExtra,
-                             AFX_CMDHANDLERINFO* pHandlerInfo);
+#include "afxdocimpl.h"
 
 IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
 IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
@@ -584,17 +581,10 @@ void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
     if (bAddToTitle)
     {
         CDocument* pDocument = GetActiveDocument();
-        CString strText = pDocument != NULL ? pDocument->GetTitle() : m_strTitle;
-        if (m_nWindow > 0)
-        {
-            CString strNum;
-            strNum.Format(":%d", m_nWindow);
-            strText += strNum;
-        }
-        CString strOld;
-        GetWindowText(strOld);
-        if (strOld != strText)
-            SetWindowText(strText);
+        AfxSetWindowTextIfChanged(this, AfxWithWindowNumber(
+                                            pDocument != NULL ? (LPCTSTR)pDocument->GetTitle()
+                                                              : (LPCTSTR)m_strTitle,
+                                            m_nWindow));
     }
 }
 

@@ -748,26 +748,26 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
     UpdateDialogControls(pTarget, bDisableIfNoHndler);
 }
 
+namespace {
+
+// The control's answer to a size message; what it took is remembered.
+LRESULT SizeMessage(CSize& rSize, LPARAM lParam, LRESULT lResult)
+{
+    if (lResult)
+        rSize = CSize(LOWORD(lParam), HIWORD(lParam));
+    return lResult;
+}
+
+} // namespace
+
 LRESULT CToolBar::OnSetButtonSize(WPARAM, LPARAM lParam)
 {
-    LRESULT lResult = Default();
-    if (lResult)
-    {
-        m_sizeButton.cx = LOWORD(lParam);
-        m_sizeButton.cy = HIWORD(lParam);
-    }
-    return lResult;
+    return SizeMessage(m_sizeButton, lParam, Default());
 }
 
 LRESULT CToolBar::OnSetBitmapSize(WPARAM, LPARAM lParam)
 {
-    LRESULT lResult = Default();
-    if (lResult)
-    {
-        m_sizeImage.cx = LOWORD(lParam);
-        m_sizeImage.cy = HIWORD(lParam);
-    }
-    return lResult;
+    return SizeMessage(m_sizeImage, lParam, Default());
 }
 
 BEGIN_MESSAGE_MAP(CToolBar, CControlBar)

@@ -1083,7 +1083,8 @@ TEST(DocView, CommandLineAndShellCommands)
         EXPECT_EQ(1, press.Count());
     }
     ASSERT_EQ(1, theApp.GetOpenDocumentCount());
-    EXPECT_STREQ("Text1", ActiveChild()->GetActiveDocument()->GetTitle());
+    // Named after the chosen type (the number counts this program's new texts).
+    EXPECT_EQ(0, ActiveChild()->GetActiveDocument()->GetTitle().Find("Text"));
     CloseAll();
 }
 
@@ -1309,10 +1310,27 @@ size_t CountOf(const std::string& text, const std::string& what)
     return n;
 }
 
+// Takes the test printer out of the prefix again: other tests see a prefix
+// without printers.
+void RemoveTestPrinter()
+{
+    HANDLE hPrinter = NULL;
+    PRINTER_DEFAULTSA pd = {NULL, NULL, PRINTER_ALL_ACCESS};
+    if (::OpenPrinterA(const_cast<LPSTR>(s_szPrinter), &hPrinter, &pd))
+    {
+        ::DeletePrinter(hPrinter);
+        ::ClosePrinter(hPrinter);
+    }
+    ::DeletePrinterDriverExA(NULL, NULL, const_cast<LPSTR>(s_szPrinter), DPD_DELETE_ALL_FILES, 0);
+    // The application forgets it too.
+    theApp.SelectPrinter(NULL, NULL);
+}
+
 class Printing : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { s_bPrinter = EnsureTestPrinter(); }
+    static void TearDownTestSuite() { RemoveTestPrinter(); }
     void SetUp() override
     {
         if (!s_bPrinter)
