@@ -618,13 +618,9 @@ void CToolBar::SizeToolBar(TBBUTTON* pData, int nCount, int nLength, BOOL bVert)
             pData[i].fsState |= TBSTATE_WRAP;
         return;
     }
-    if (nLength <= 0)
-    {
-        for (int i = 0; i < nCount; i++)
-            pData[i].fsState &= ~TBSTATE_WRAP;
-        return;
-    }
-    WrapToolBar(pData, nCount, nLength);
+    // Docked along a side: one row as long as it needs (the override of
+    // WrapToolBar still decides what a button measures).
+    WrapToolBar(pData, nCount, nLength > 0 ? nLength : 32767);
 }
 
 CSize CToolBar::CalcSize(TBBUTTON* pData, int nCount)

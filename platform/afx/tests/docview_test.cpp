@@ -837,6 +837,43 @@ TEST(DocView, ToolbarComesFromTheRawResourceAndFollowsUpdateHandlers)
     EXPECT_EQ("Ready", afxtest::TextOf(theApp.m_pFrame->m_wndStatusBar.m_hWnd));
 }
 
+namespace {
+class CCountingToolBar : public CToolBar
+{
+public:
+    int m_nWraps = 0;
+    int WrapToolBar(TBBUTTON* pData, int nCount, int nWidth) override
+    {
+        m_nWraps++;
+        return CToolBar::WrapToolBar(pData, nCount, nWidth);
+    }
+};
+} // namespace
+
+TEST(DocView, ToolbarLayoutWrapsThroughTheVirtualWrap)
+{
+    CCountingToolBar bar;
+    ASSERT_TRUE(bar.CreateEx(theApp.m_pFrame, TBSTYLE_FLAT, WS_CHILD | CBRS_TOP));
+    ASSERT_TRUE(bar.LoadToolBar(IDR_MAINFRAME));
+    // Docked: one row, whatever the length; a derived class's wrap decides.
+    CSize sizeRow = bar.CalcFixedLayout(FALSE, TRUE);
+    EXPECT_GE(bar.m_nWraps, 1);
+    EXPECT_EQ(22 + 2, sizeRow.cy);   // the row and the bottom border of CBRS_TOP
+    EXPECT_EQ(5 * 23 + 6, sizeRow.cx);
+    EXPECT_EQ(32767, bar.CalcFixedLayout(TRUE, TRUE).cx);   // stretched along its side
+    // Floating in a narrow frame: rows break after the separator first.
+    int nWraps = bar.m_nWraps;
+    CSize sizeNarrow = bar.CalcDynamicLayout(56, LM_HORZ | LM_COMMIT);
+    EXPECT_GT(bar.m_nWraps, nWraps);
+    EXPECT_GE(sizeNarrow.cy, 3 * 22);
+    EXPECT_LE(sizeNarrow.cx, 56);
+    // Docked on a side: a column.
+    CSize sizeColumn = bar.CalcFixedLayout(FALSE, FALSE);
+    EXPECT_EQ(23, sizeColumn.cx);
+    EXPECT_GE(sizeColumn.cy, 5 * 22);
+    bar.DestroyWindow();
+}
+
 TEST(DocView, StatusBarPanesIndicatorsAndMenuPrompts)
 {
     CStatusBar& status = theApp.m_pFrame->m_wndStatusBar;
