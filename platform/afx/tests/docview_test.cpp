@@ -1523,3 +1523,52 @@ TEST_F(Printing, PrintFromPreviewEndsThePreviewAndPrints)
     EXPECT_EQ((std::vector<UINT>{1, 2, 3}), g_printed);
     EXPECT_EQ(3u, CountOf(ReadFile(PathOf("frompreview.ps")), "%%Page: "));
 }
+
+// ---------------------------------------------------------------------------
+// The program's own command line: the test starts this program again with
+// arguments; the child parses them and writes what it found.
+
+TEST(CommandLineChild, ParsesTheProgramsArguments)
+{
+    char szOut[MAX_PATH];
+    if (::GetEnvironmentVariableA("QUIRE_DOCVIEW_CMDLINE_OUT", szOut, MAX_PATH) == 0)
+        GTEST_SKIP() << "run by CommandLine.ParseCommandLineReadsTheProgramsArguments";
+    CCommandLineInfo info;
+    theApp.ParseCommandLine(info);
+    CString strResult;
+    strResult.Format("%d|%s|%s|%s|%s|%d", (int)info.m_nShellCommand, (LPCTSTR)info.m_strFileName,
+                     (LPCTSTR)info.m_strPrinterName, (LPCTSTR)info.m_strDriverName,
+                     (LPCTSTR)info.m_strPortName, info.m_bShowSplash);
+    WriteBytes(szOut, strResult);
+}
+
+TEST(CommandLine, ParseCommandLineReadsTheProgramsArguments)
+{
+    char szExe[MAX_PATH];
+    ::GetModuleFileNameA(NULL, szExe, MAX_PATH);
+    std::string out = PathOf("cmdline.txt");
+    ::DeleteFileA(out.c_str());
+    std::string cmd = std::string("\"") + szExe + "\" --gtest_filter=CommandLineChild.*"
+                    + " /pt \"my file.qtxt\" \"Quire Printer\" Driver Port";
+    ::SetEnvironmentVariableA("QUIRE_DOCVIEW_CMDLINE_OUT", out.c_str());
+    STARTUPINFOA si;
+    memset(&si, 0, sizeof(si));
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi;
+    std::vector<char> buf(cmd.begin(), cmd.end());
+    buf.push_back('\0');
+    BOOL bStarted = ::CreateProcessA(NULL, &buf[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi);
+    ::SetEnvironmentVariableA("QUIRE_DOCVIEW_CMDLINE_OUT", NULL);
+    ASSERT_TRUE(bStarted);
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(pi.hProcess, 60000));
+    DWORD dwExit = 1;
+    ::GetExitCodeProcess(pi.hProcess, &dwExit);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    EXPECT_EQ(0u, dwExit);
+    // Print-to, the file and the printer, driver and port; the gtest
+    // switch is no switch of the program's and is passed over.
+    EXPECT_EQ(std::to_string((int)CCommandLineInfo::FilePrintTo)
+                  + "|my file.qtxt|Quire Printer|Driver|Port|1",
+              ReadFile(out));
+}
