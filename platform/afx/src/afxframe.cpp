@@ -443,7 +443,7 @@ BOOL CFrameWnd::IsTracking() const
         && m_nIDTracking != AFX_IDS_IDLEMESSAGE;
 }
 
-LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
 {
     if (m_nIdleFlags & idleMenu)
         OnUpdateFrameMenu(NULL);
@@ -452,6 +452,14 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
     if (m_nIdleFlags & idleLayout)
         RecalcLayout((m_nIdleFlags & idleNotify) != 0);
     m_nIdleFlags = 0;
+    // Floating bars live in frames of their own, outside this window's
+    // descendants: they are told here.
+    for (POSITION pos = m_listControlBars.GetHeadPosition(); pos != NULL;)
+    {
+        CControlBar* pBar = (CControlBar*)m_listControlBars.GetNext(pos);
+        if (pBar->m_hWnd != NULL && pBar->IsFloating())
+            pBar->SendMessage(WM_IDLEUPDATECMDUI, wParam, 0);
+    }
     return 0;
 }
 

@@ -949,10 +949,14 @@ TEST(DocView, ToolbarDocksFloatsAndDocksAgain)
     EXPECT_TRUE(pMini->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd)));
     EXPECT_TRUE(pMini->GetExStyle() & WS_EX_TOOLWINDOW);
     EXPECT_FALSE(pTop->IsWindowVisible());   // an empty band takes no room
-    // Floating buttons still run the frame's commands.
+    // Floating buttons still run the frame's commands and follow its
+    // update handlers at idle time.
     g_log.clear();
     pMini->SendMessage(WM_COMMAND, ID_ROUTE_MAIN);
     EXPECT_EQ("main", g_log);
+    bar.GetToolBarCtrl().EnableButton(ID_TEST_TOGGLE, TRUE);
+    Idle();
+    EXPECT_FALSE(bar.GetToolBarCtrl().IsButtonEnabled(ID_TEST_TOGGLE));   // no view: no handler
 
     // Docked on the left it stands upright.
     pFrame->DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT);
