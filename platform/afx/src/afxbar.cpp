@@ -352,11 +352,6 @@ LRESULT CControlBar::OnMouseLeave(WPARAM, LPARAM)
     return lResult;
 }
 
-BOOL CControlBar::PreTranslateMessage(MSG* pMsg)
-{
-    return CWnd::PreTranslateMessage(pMsg);
-}
-
 LRESULT CControlBar::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
     switch (nMsg)
@@ -489,12 +484,6 @@ BOOL CControlBar::OnEraseBkgnd(CDC* pDC)
     return TRUE;
 }
 
-void CControlBar::OnWindowPosChanging(LPWINDOWPOS lpWndPos)
-{
-    Default();
-    (void)lpWndPos;
-}
-
 void CControlBar::OnNcLButtonDown(UINT nHitTest, CPoint point)
 {
     if (m_pDockContext != NULL && m_pDockBar != NULL)
@@ -507,18 +496,12 @@ void CControlBar::OnNcLButtonDown(UINT nHitTest, CPoint point)
 
 void CControlBar::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    // A click on no button (the gripper, borders, empty room) drags the bar.
+    // A click on no button (empty room of the bar) drags the bar.
     if (m_pDockContext != NULL && m_pDockBar != NULL && HitTestCommand(point) < 0)
     {
-        CRect rcClient;
-        GetClientRect(rcClient);
-        BOOL bVoid = !rcClient.PtInRect(point) || HitTestCommand(point) < 0;
-        if (bVoid)
-        {
-            ClientToScreen(&point);
-            m_pDockContext->StartDrag(point);
-            return;
-        }
+        ClientToScreen(&point);
+        m_pDockContext->StartDrag(point);
+        return;
     }
     Default();
     (void)nFlags;
@@ -535,7 +518,6 @@ BEGIN_MESSAGE_MAP(CControlBar, CWnd)
     ON_WM_LBUTTONDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_ERASEBKGND()
-    ON_WM_WINDOWPOSCHANGING()
     ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
     ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
@@ -949,18 +931,13 @@ void CMiniDockFrameWnd::OnClose()
 
 void CMiniDockFrameWnd::OnSize(UINT nType, int cx, int cy)
 {
+    // Its size follows the bar (RecalcLayout), not the other way round.
     CWnd::OnSize(nType, cx, cy);
-}
-
-void CMiniDockFrameWnd::OnDestroy()
-{
-    CFrameWnd::OnDestroy();
 }
 
 BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CFrameWnd)
     ON_WM_CLOSE()
     ON_WM_SIZE()
-    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 // ---------------------------------------------------------------------------

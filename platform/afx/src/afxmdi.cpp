@@ -83,11 +83,6 @@ void CMDIFrameWnd::OnSize(UINT nType, int, int)
         RecalcLayout();
 }
 
-void CMDIFrameWnd::OnDestroy()
-{
-    CFrameWnd::OnDestroy();
-}
-
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const
 {
     if (m_hWndMDIClient == NULL)
@@ -288,7 +283,6 @@ LRESULT CMDIFrameWnd::OnMenuChar(WPARAM wParam, LPARAM lParam)
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
     ON_WM_SIZE()
-    ON_WM_DESTROY()
     ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
     ON_MESSAGE(WM_MENUCHAR, OnMenuChar)
     ON_UPDATE_COMMAND_UI(ID_WINDOW_ARRANGE, OnUpdateMDIWindowCmd)
@@ -445,11 +439,6 @@ BOOL CMDIChildWnd::DestroyWindow()
         pFrameWnd->OnUpdateFrameTitle(TRUE);
     }
     return TRUE;
-}
-
-void CMDIChildWnd::OnDestroy()
-{
-    CFrameWnd::OnDestroy();
 }
 
 void CMDIChildWnd::MDIDestroy()
@@ -624,24 +613,9 @@ void CMDIChildWnd::OnSize(UINT nType, int cx, int cy)
     (void)cy;
 }
 
-void CMDIChildWnd::OnWindowPosChanging(LPWINDOWPOS lpWndPos)
-{
-    Default();
-    (void)lpWndPos;
-}
-
-BOOL CMDIChildWnd::OnNcActivate(BOOL bActive)
-{
-    // The active child's caption follows the MDI frame's activation.
-    return CFrameWnd::OnNcActivate(bActive);
-}
-
 BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
     ON_WM_CREATE()
-    ON_WM_DESTROY()
     ON_WM_SIZE()
     ON_WM_MOUSEACTIVATE()
-    ON_WM_WINDOWPOSCHANGING()
-    ON_WM_NCACTIVATE()
     ON_MESSAGE(WM_MDIACTIVATE, OnMDIActivateMsg)
 END_MESSAGE_MAP()
