@@ -1450,9 +1450,17 @@ TEST_F(Printing, PreviewShowsPagesZoomsAndCloses)
     ASSERT_TRUE(pPane->IsKindOf(RUNTIME_CLASS(CPreviewView)));
     CPreviewView* pPreview = (CPreviewView*)pPane;
     EXPECT_EQ(nullptr, ::GetMenu(pFrame->m_hWnd));
-    EXPECT_NE(nullptr, pFrame->GetControlBar(AFX_IDW_PREVIEW_BAR));
+    CControlBar* pPreviewBar = pFrame->GetControlBar(AFX_IDW_PREVIEW_BAR);
+    ASSERT_NE(nullptr, pPreviewBar);
     Idle();
     EXPECT_FALSE(pFrame->m_wndToolBar.IsWindowVisible());
+    // Its bar on top, the pages below it.
+    EXPECT_TRUE(pPreviewBar->IsWindowVisible());
+    CRect rcPreviewBar, rcPreview;
+    pPreviewBar->GetWindowRect(rcPreviewBar);
+    pPreview->GetWindowRect(rcPreview);
+    EXPECT_GT(rcPreviewBar.Height(), 10);
+    EXPECT_GE(rcPreview.top, rcPreviewBar.bottom);
     EXPECT_EQ(pPreview, pFrame->GetActiveView());
     EXPECT_EQ(1u, pPreview->GetCurrentPage());
     ASSERT_NE(nullptr, pPreview->GetPagePicture(0));
@@ -1575,4 +1583,31 @@ TEST(CommandLine, ParseCommandLineReadsTheProgramsArguments)
     EXPECT_EQ(std::to_string((int)CCommandLineInfo::FilePrintTo)
                   + "|my file.qtxt|Quire Printer|Driver|Port|1",
               ReadFile(out));
+}
+
+TEST_F(Printing, PreviewOfAViewWithoutPageCountShowsOnePage)
+{
+    // The drawing view leaves printing to the framework: one page.
+    std::string path = PathOf("preview.qdrw");
+    WriteBytes(path, "");
+    ASSERT_NE(nullptr, theApp.OpenDocumentFile(path.c_str()));
+    CMainFrame* pFrame = theApp.m_pFrame;
+    MenuCommand(ID_FILE_PRINT_PREVIEW);
+    CWnd* pPane = CWnd::FromHandlePermanent(::GetDlgItem(pFrame->m_hWnd, AFX_IDW_PANE_FIRST));
+    ASSERT_TRUE(pPane != NULL && pPane->IsKindOf(RUNTIME_CLASS(CPreviewView)));
+    CPreviewView* pPreview = (CPreviewView*)pPane;
+    ASSERT_NE(nullptr, pPreview->GetPagePicture(0));
+    // The preview bar's buttons follow: no next page, no previous one.
+    Idle();
+    CControlBar* pBar = pFrame->GetControlBar(AFX_IDW_PREVIEW_BAR);
+    ASSERT_NE(nullptr, pBar);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(pBar->m_hWnd, AFX_ID_PREVIEW_NEXT)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(pBar->m_hWnd, AFX_ID_PREVIEW_PREV)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(pBar->m_hWnd, AFX_ID_PREVIEW_CLOSE)));
+    pFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_NEXT);
+    EXPECT_EQ(1u, pPreview->GetCurrentPage());
+    // Escape closes it, like the Close button.
+    pPreview->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    PumpPending();
+    EXPECT_EQ(pFrame->m_hWndMDIClient, ::GetDlgItem(pFrame->m_hWnd, AFX_IDW_PANE_FIRST));
 }
