@@ -1611,3 +1611,27 @@ TEST_F(Printing, PreviewOfAViewWithoutPageCountShowsOnePage)
     PumpPending();
     EXPECT_EQ(pFrame->m_hWndMDIClient, ::GetDlgItem(pFrame->m_hWnd, AFX_IDW_PANE_FIRST));
 }
+
+// After the printing tests the prefix has no printer again.
+TEST(NoPrinter, PreviewAndPrintSayThereIsNoPrinter)
+{
+    std::string path = PathOf("noprinter.qtxt");
+    WriteTextFile(path, {"x"});
+    ASSERT_NE(nullptr, theApp.OpenDocumentFile(path.c_str()));
+    CMainFrame* pFrame = theApp.m_pFrame;
+    HMENU hMenu = ::GetMenu(pFrame->m_hWnd);
+    for (UINT nID : {(UINT)ID_FILE_PRINT_PREVIEW, (UINT)ID_FILE_PRINT_DIRECT})
+    {
+        g_printed.clear();
+        AutoPress press(IDOK);
+        MenuCommand(nID);
+        PumpPending();
+        // The system's print dialog says there is none, then the program.
+        EXPECT_EQ(2, press.Count()) << nID;
+        EXPECT_NE(std::string::npos, press.LastTexts().find("Printing could not be started"));
+        EXPECT_TRUE(g_printed.empty()) << nID;
+        EXPECT_EQ(pFrame->m_hWndMDIClient, ::GetDlgItem(pFrame->m_hWnd, AFX_IDW_PANE_FIRST));
+        EXPECT_EQ(hMenu, ::GetMenu(pFrame->m_hWnd));
+    }
+    CloseAll();
+}
