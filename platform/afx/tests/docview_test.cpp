@@ -1117,6 +1117,33 @@ TEST(DocView, CommandLineAndShellCommands)
     EXPECT_EQ(1, theApp.GetOpenDocumentCount());
     CloseAll();
 
+    // Started by the shell for DDE: hidden until a command says otherwise.
+    int nCmdShow = theApp.m_nCmdShow;
+    CCommandLineInfo dde;
+    dde.m_nShellCommand = CCommandLineInfo::FileDDE;
+    EXPECT_TRUE(theApp.ProcessShellCommand(dde));
+    EXPECT_EQ(SW_HIDE, theApp.m_nCmdShow);
+    theApp.m_nCmdShow = nCmdShow;
+
+    // Unregistering removes the file types and the profile, says so, ends
+    // the start, and keeps the settings from being written again.
+    theApp.RegisterShellFileTypes(TRUE);
+    theApp.WriteProfileInt("Settings", "Probe", 1);
+    {
+        CCommandLineInfo unregister;
+        unregister.ParseParam("Unregserver", TRUE, TRUE);
+        AutoPress press(IDOK);
+        EXPECT_FALSE(theApp.ProcessShellCommand(unregister));
+        EXPECT_EQ(1, press.Count());
+    }
+    ASSERT_NE(nullptr, theApp.m_pCmdInfo);
+    EXPECT_EQ(CCommandLineInfo::AppUnregister, theApp.m_pCmdInfo->m_nShellCommand);
+    theApp.m_pCmdInfo = NULL;
+    char sz[MAX_PATH];
+    LONG cb = sizeof(sz);
+    EXPECT_NE(ERROR_SUCCESS, ::RegQueryValueA(HKEY_CLASSES_ROOT, "QuireTest.Text", sz, &cb));
+    EXPECT_EQ(0u, theApp.GetProfileInt("Settings", "Probe", 0));
+
     // File New with two kinds of document asks which.
     {
         AutoPress press(IDOK);
