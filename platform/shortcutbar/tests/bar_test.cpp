@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using afxtest::Canvas;
+
 namespace {
 
 COLORREF ImageColor(int i)
@@ -33,31 +35,6 @@ void MakeImages(CImageList& images, int n, int size = 100)
         images.Add(&bmp, (CBitmap*)NULL);
     }
 }
-
-// A window's client area painted into a 24-bit memory bitmap.
-struct Capture
-{
-    CDC dc;
-    CBitmap bitmap;
-    explicit Capture(CWnd* pWnd)
-    {
-        CRect rc;
-        pWnd->GetClientRect(&rc);
-        dc.CreateCompatibleDC(NULL);
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = std::max(1, (int)rc.Width());
-        bmi.bmiHeader.biHeight = std::max(1, (int)rc.Height());
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 24;
-        void* bits = nullptr;
-        bitmap.Attach(::CreateDIBSection(dc.m_hDC, &bmi, DIB_RGB_COLORS, &bits, NULL, 0));
-        dc.SelectObject(&bitmap);
-        dc.FillSolidRect(0, 0, rc.Width(), rc.Height(), RGB(1, 2, 3));
-        pWnd->SendMessage(WM_PRINTCLIENT, (WPARAM)dc.m_hDC, PRF_CLIENT);
-    }
-    COLORREF At(CPoint p) { return dc.GetPixel(p.x, p.y); }
-};
 
 // The bar's parent: records notifications and may veto marking.
 class CParent : public CWnd
@@ -172,26 +149,23 @@ TEST_F(ShortcutBar, GroupsStandAroundTheExpandedOneWhoseListPaintsItsItems)
 
     // Each item: its image centred near the top of its row, the text below.
     pList->MarkItem(1);
-    Capture list(pList);
+    auto list = Canvas::Print(pList);
     int row = pList->GetItemHeight();
     for (int i = 0; i < 3; i++) {
         SCOPED_TRACE(i);
         CRect item;
         ASSERT_TRUE(pList->GetItemRect(i, &item));
         EXPECT_EQ(CRect(0, i * row, 145, (i + 1) * row), item);
-        EXPECT_EQ(ImageColor(i), list.At(CPoint(72, item.top + 4 + 50)));
-        COLORREF frame = list.At(CPoint((145 - 100) / 2 - 1, item.top + 4 + 50));
+        EXPECT_EQ(ImageColor(i), list->At(72, item.top + 4 + 50));
+        COLORREF frame = list->At((145 - 100) / 2 - 1, item.top + 4 + 50);
         EXPECT_EQ(::GetSysColor(i == 1 ? COLOR_HIGHLIGHT : COLOR_3DSHADOW), frame);
-        int textPixels = 0;
-        for (int x = 40; x < 105; x++)
-            for (int y = item.top + 4 + 100 + 2; y < item.bottom; y++)
-                textPixels += list.At(CPoint(x, y)) == ::GetSysColor(COLOR_3DHIGHLIGHT);
-        EXPECT_GT(textPixels, 20);   // "Page" was written
+        CRect text(40, item.top + 4 + 100 + 2, 105, item.bottom);
+        EXPECT_GT(list->Count(text, ::GetSysColor(COLOR_3DHIGHLIGHT)), 20);   // "Page" was written
     }
-    EXPECT_EQ(::GetSysColor(COLOR_3DSHADOW), list.At(CPoint(5, 3 * row + 5)));   // below the items
+    EXPECT_EQ(::GetSysColor(COLOR_3DSHADOW), list->At(5, 3 * row + 5));   // below the items
 
-    Capture headers(&bar);
-    EXPECT_EQ(::GetSysColor(COLOR_3DFACE), headers.At(CPoint(5, h + h / 2)));
+    auto headers = Canvas::Print(&bar);
+    EXPECT_EQ(::GetSysColor(COLOR_3DFACE), headers->At(5, h + h / 2));
 
     // A click on a header below expands its group.
     m_parent.m_seen.clear();
@@ -303,8 +277,8 @@ TEST_F(ShortcutBar, ItemsScrollIntoView)
     pList->MarkItem(17);
     pList->EnsureVisible(17, FALSE);
     pList->GetItemRect(17, &item);
-    Capture shot(pList);
-    EXPECT_EQ(ImageColor(17), shot.At(CPoint(60, item.top + 4 + 50)));
+    auto shot = Canvas::Print(pList);
+    EXPECT_EQ(ImageColor(17), shot->At(60, item.top + 4 + 50));
 
     // A list lower than an item shows the item from its top.
     bar.SetWindowPos(NULL, 0, 0, 145, bar.GetHeaderHeight() + row / 2, SWP_NOZORDER);
@@ -409,6 +383,6 @@ TEST_F(ShortcutBar, WithoutAWindowOrWithForeignHandles)
     EXPECT_EQ(8, pList->GetItemHeight());
     EXPECT_FALSE(pList->GetStyle() & WS_VSCROLL);
     bar.ExpandGroup(h);
-    Capture shot(pList);
-    EXPECT_EQ(::GetSysColor(COLOR_3DSHADOW), shot.At(CPoint(72, 4)));
+    auto shot = Canvas::Print(pList);
+    EXPECT_EQ(::GetSysColor(COLOR_3DSHADOW), shot->At(72, 4));
 }
