@@ -231,6 +231,11 @@ TEST_F(Pickers, TheColourDialogChangesAButtonAndThePressedOneNotifies)
     AutoPress cancel(IDCANCEL);
     palette.GetButton(6)->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
     EXPECT_EQ(1, cancel.Count());
+    // Alt+Enter opens it too (a system key); Enter alone does not.
+    palette.GetButton(6)->SendMessage(WM_SYSKEYDOWN, VK_RETURN, 1 << 29);
+    EXPECT_EQ(2, cancel.Count());
+    palette.GetButton(6)->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(2, cancel.Count());
     EXPECT_EQ(CColorPalette::GetPaletteColors()[5], palette.GetButton(6)->GetColor());
 }
 

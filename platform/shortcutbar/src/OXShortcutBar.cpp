@@ -197,6 +197,8 @@ BOOL COXShortcutList::GetItemRect(int nItem, LPRECT lpRect) const
 
 int COXShortcutList::HitTest(CPoint point) const
 {
+    if (m_hWnd == NULL)
+        return -1;
     CRect client;
     GetClientRect(&client);
     int cy = GetItemHeight();
