@@ -64,6 +64,21 @@ add_compile_definitions(_MBCS STRICT WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE
 set(QUIRE_WARNINGS -Wall -Wextra)
 add_link_options(-shared-libgcc)
 
+# Libraries that scripts/setup builds for the target from Debian's source
+# packages (QUIRE_DEPS, default /opt/quire-deps).
+if(DEFINED ENV{QUIRE_DEPS})
+  set(QUIRE_DEPS_DIR $ENV{QUIRE_DEPS}/i686)
+else()
+  set(QUIRE_DEPS_DIR /opt/quire-deps/i686)
+endif()
+set(_jpeg ${QUIRE_DEPS_DIR}/libjpeg-turbo)
+if(NOT EXISTS ${_jpeg}/lib/libjpeg.a)
+  message(FATAL_ERROR "libjpeg-turbo for the target not found in ${_jpeg} (run scripts/setup)")
+endif()
+add_library(quire_jpeg STATIC IMPORTED)
+set_target_properties(quire_jpeg PROPERTIES IMPORTED_LOCATION ${_jpeg}/lib/libjpeg.a
+                      INTERFACE_INCLUDE_DIRECTORIES ${_jpeg}/include)
+
 # GoogleTest from Debian's source package, built with the cross toolchain.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)

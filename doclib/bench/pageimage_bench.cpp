@@ -1,295 +1,366 @@
-// Speed and memory of page-image coding on a scanned page: 2480 x 3508
-// pixels, 24 bits, 300 dpi (A4), saved through SaveDIB into a document and
-// read back through the display decoding.
+// Page images side by side with the reference codecs, in one process under
+// one Wine: our display decoding, GetPageDIB, SaveDIB and the JBIG codec
+// against jbigkit and libjpeg-turbo (built for the target like our code) on
+// the same streams and planes, the JPEG references at the qualities really
+// stored. Runs are interleaved (reference, ours threaded, ours on one
+// thread, over and over) and each figure is the median. Prints one table
+// with the goals and whether each is met.
 //
-//   pageimage_bench               the save and the read, with stream sizes,
-//                                 times and peak memory
-//   pageimage_bench --planes DIR  also the page's luminance (levels 0..31),
-//                                 colour-difference planes and thumbnail as
-//                                 PGM / PPM files in DIR, and the kit's JBIG
-//                                 coding of the luminance alone, timed, for
-//                                 the reference tools (bench/pageimage_compare.py)
-//   pageimage_bench --quick       a small page, for a smoke run
+//   pageimage_bench [--runs N] NAME=DOCUMENT ...   (documents from makesample)
+// doclib/bench/compare makes the sample pages and runs it.
 #include <DIB.h>
 #include <PageImage.h>
 #include <Quire.h>
+#include <QuireFlat.h>
+#include <jbig.h>
 #include <quirekit.h>
 #include "benchutil.h"
+#include "reference_codecs.h"
 
-#include <psapi.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-int gWidth = 2480, gHeight = 3508;
-const int kDpi = 300;
-
-// Something like a scanned colour page: light paper with noise, text rows,
-// a coloured photo patch and a tinted heading.
-void PaintPage(CDIB& d)
+std::vector<BYTE> StreamBytes(CQuire& q, const char* name)
 {
-    unsigned seed = 12345;
-    for (int y = 0; y < gHeight; ++y)
-    {
-        BYTE* p = static_cast<BYTE*>(d.GetLine(gHeight - 1 - y));
-        bool textRow = (y / 24) % 3 == 1;
-        for (int x = 0; x < gWidth; ++x, p += 3)
-        {
-            seed = seed * 1103515245u + 12345u;
-            int noise = (seed >> 16) & 7;
-            int v = 236 + noise;
-            if (textRow && ((x / 7) % 5 < 2) && x > gWidth / 12 && x < gWidth * 11 / 12)
-                v = 30 + noise;
-            p[0] = p[1] = p[2] = (BYTE)v;
-            if (y > gHeight * 3 / 4 && y < gHeight * 9 / 10 && x > gWidth / 8 && x < gWidth / 2)
-            {
-                p[0] = (BYTE)((x * 3 + y) & 255);
-                p[1] = (BYTE)((x + y * 2) & 255);
-                p[2] = (BYTE)(255 - ((x + y) & 255));
-            }
-            if (y < gHeight / 20 && v < 100)
-                p[0] = 180;
-        }
-    }
-    d.SetXRes(kDpi);
-    d.SetYRes(kDpi);
-}
-
-double MB(double bytes)
-{
-    return bytes / (1024.0 * 1024.0);
-}
-
-ULONGLONG StreamSize(CQuire& q, const char* name)
-{
+    std::vector<BYTE> out;
     IStream* s = q.GetImageStream(1, STGM_READ, name);
     if (s == NULL)
-        return 0;
+        return out;
     STATSTG st;
-    ULONGLONG n = SUCCEEDED(s->Stat(&st, STATFLAG_NONAME)) ? st.cbSize.QuadPart : 0;
+    if (SUCCEEDED(s->Stat(&st, STATFLAG_NONAME)))
+    {
+        out.resize((size_t)st.cbSize.QuadPart);
+        ULONG got = 0;
+        s->Read(out.data(), (ULONG)out.size(), &got);
+        out.resize(got);
+    }
     s->Release();
-    return n;
+    return out;
 }
 
-bool WritePNM(const std::string& path, const KITBITMAP& bmp, bool levels)
+double Median(std::vector<double> v)
 {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double Ms(const std::function<void()>& f)
+{
+    double t0 = Now();
+    f();
+    return (Now() - t0) * 1000;
+}
+
+struct Row {
+    std::string what;
+    double ours = 0, single = 0, ref = 0;   // medians, ms
+    double goal = 0;                        // ratio ours / ref at most; 0: none
+    bool goalOnSingle = false;              // the goal is on the one-thread figure
+};
+
+struct MemRow {
+    std::string what;
+    double peak = 0, budget = 0;   // MB; budget 0: no goal
+};
+
+// The stripe sink of our decoder that merges the planes into levels, as
+// jbigkit's merge does.
+class LevelSink : public jbig::StripeSink
+{
+public:
+    explicit LevelSink(std::vector<BYTE>* levels) : m_levels(levels) {}
+    bool Begin(const jbig::Format& f) override
+    {
+        m_f = f;
+        m_levels->assign((size_t)f.width * f.height, 0);
+        return true;
+    }
+    bool Stripe(uint32_t y0, uint32_t rows, const uint8_t* const* planes, size_t stride) override
+    {
+        for (uint32_t r = 0; r < rows; r++)
+            jbig::MergePlaneRows(planes, r * stride, m_f.width, m_f.planes, true,
+                                 m_levels->data() + (size_t)(y0 + r) * m_f.width);
+        return true;
+    }
+
+private:
+    std::vector<BYTE>* m_levels;
+    jbig::Format m_f;
+};
+
+bool BenchDocument(const std::string& name, const std::string& path, int runs,
+                   std::vector<Row>* rows, std::vector<MemRow>* mem)
+{
+    CQuire doc;
+    if (doc.Load(path.c_str()) != 0)
+    {
+        std::printf("%s: cannot open %s\n", name.c_str(), path.c_str());
         return false;
-    bool colour = bmp.BitsPerPixel == 24;
-    std::fprintf(f, "%s\n%d %d\n%d\n", colour ? "P6" : "P5", bmp.Width, bmp.Height,
-                 levels ? 31 : 255);
-    std::vector<BYTE> row((size_t)bmp.Width * 3);
-    for (int y = 0; y < bmp.Height; y++)
-    {
-        const BYTE* s = KitPictureRow(&bmp, y);
-        for (int x = 0; x < bmp.Width; x++)
-        {
-            if (colour)
-            {
-                row[3 * x] = s[3 * x + 2];
-                row[3 * x + 1] = s[3 * x + 1];
-                row[3 * x + 2] = s[3 * x];
-            }
-            else if (levels)
-            {
-                unsigned bit = (unsigned)x * 5;
-                unsigned v = ((unsigned)s[bit >> 3] << 8) | s[(bit >> 3) + 1];
-                row[x] = (BYTE)((v >> (11 - (bit & 7))) & 31);
-            }
-            else
-            {
-                row[x] = s[x];
-            }
-        }
-        std::fwrite(row.data(), 1, (size_t)bmp.Width * (colour ? 3 : 1), f);
     }
-    return std::fclose(f) == 0;
-}
+    const std::vector<BYTE> y = StreamBytes(doc, "Y.JBG");
+    const std::vector<BYTE> pb = StreamBytes(doc, "PB.JPG");
+    const std::vector<BYTE> pr = StreamBytes(doc, "PR.JPG");
+    const std::vector<BYTE> thumb = StreamBytes(doc, "THUMBNAIL.JPG");
+    const std::vector<BYTE> sig = StreamBytes(doc, "SIGNATURE.JPG");
+    CDIB* page = NULL;
+    if (y.empty() || pb.empty() || doc.GetDIB(1, &page, 0) != 0 || page == NULL)
+    {
+        std::printf("%s: no page image\n", name.c_str());
+        return false;
+    }
+    const int w = page->GetWidth(), h = page->GetHeight() < 0 ? -page->GetHeight() : page->GetHeight();
 
-// The luminance alone through the kit's JBIG codec (file to file), as the
-// reference tools do it.
-void TimeJbig(CQuire& q, const std::string& dir)
-{
-    CPageImageCodec codec(&q);
-    KITBITMAP y;
-    if (codec.ReadImageStream(&y, 1, "Y.JBG", 0) != 0)
-        return;
-    std::string path = dir + "\\y_ours.jbg";
-    double best = 1e9, bestLoad = 1e9;
-    for (int run = 0; run < 3; run++)
+    // The reference inputs: the bit planes and the decoded JPEG planes.
+    unsigned long jw = 0, jh = 0;
+    int np = 0;
+    std::vector<std::vector<BYTE>> planes(8, std::vector<BYTE>((size_t)(w + 7) / 8 * h));
+    std::vector<BYTE*> planePtrs;
+    for (auto& p : planes)
+        planePtrs.push_back(p.data());
+    std::vector<BYTE> levels((size_t)w * h);
+    if (RefJbigDecode(y.data(), y.size(), planePtrs.data(), NULL, &jw, &jh, &np) != 0 ||
+        (int)jw != w || (int)jh != h)
     {
-        double t0 = Now();
-        KitSaveFile(path.c_str(), &y, KIT_FORMAT_JBIG, 5, 100, 0);
-        double t1 = Now();
-        KITBITMAP back;
-        KitLoadFile(path.c_str(), &back, 0, KIT_ORDER_BGRORGRAY, NULL);
-        double t2 = Now();
-        KitFreeBitmap(&back);
-        if (t1 - t0 < best) best = t1 - t0;
-        if (t2 - t1 < bestLoad) bestLoad = t2 - t1;
+        std::printf("%s: jbigkit cannot read Y.JBG\n", name.c_str());
+        return false;
     }
-    std::printf("jbig-encode       %8.1f ms   (kit, 5 planes, file)\n", best * 1000);
-    std::printf("jbig-decode       %8.1f ms   (kit, 5 planes, file)\n", bestLoad * 1000);
-    WritePNM(dir + "\\y.pgm", y, true);
-    KitFreeBitmap(&y);
-    static const struct { const char* stream; const char* file; int bpp; } planes[] = {
-        {"PB.JPG", "\\pb.pgm", 0}, {"PR.JPG", "\\pr.pgm", 0}, {"THUMBNAIL.JPG", "\\thumb.ppm", 24}};
-    for (const auto& p : planes)
+    struct Plane { std::vector<BYTE> px; int w = 0, h = 0, c = 0; };
+    auto decodeJpeg = [](const std::vector<BYTE>& d, Plane* out) {
+        out->px.resize(4u << 20);
+        RefJpegDecode(d.data(), d.size(), out->px.data(), &out->w, &out->h, &out->c);
+    };
+    Plane ppb, ppr, pth, psg;
+    decodeJpeg(pb, &ppb);
+    decodeJpeg(pr, &ppr);
+    decodeJpeg(thumb, &pth);
+    decodeJpeg(sig, &psg);
+    std::vector<BYTE> refOut(y.size() * 2 + (1u << 20));
+
+    // Our SaveDIB goes into a scratch document.
+    char tmp[MAX_PATH];
+    GetTempPathA(MAX_PATH, tmp);
+    std::string scratchPath = std::string(tmp) + "pageimage_bench_" + name + ".quire";
+    DeleteFileA(scratchPath.c_str());
+    CQuire scratch;
+    if (scratch.Create(scratchPath.c_str()) != 0 || scratch.AddPageTail(STGM_READWRITE) == NULL)
     {
-        KITBITMAP k;
-        if (codec.ReadImageStream(&k, 1, p.stream, p.bpp) == 0)
+        std::printf("%s: cannot create %s\n", name.c_str(), scratchPath.c_str());
+        return false;
+    }
+    // The flat interface opens its own copy: the document is open here.
+    std::string flatPath = std::string(tmp) + "pageimage_bench_flat_" + name + ".quire";
+    if (!CopyFileA(path.c_str(), flatPath.c_str(), FALSE) || Load(flatPath.c_str()) != 0)
+    {
+        std::printf("%s: the flat interface cannot open %s\n", name.c_str(), flatPath.c_str());
+        return false;
+    }
+
+    // Stored qualities: the kit's factor 30 (colour difference) and 100
+    // (thumbnail, signature) map to these.
+    const int qPlane = 88, qSmall = 61;
+    auto refDecode = [&] {
+        RefJbigDecode(y.data(), y.size(), NULL, levels.data(), &jw, &jh, &np);
+        Plane a, b;
+        decodeJpeg(pb, &a);
+        decodeJpeg(pr, &b);
+    };
+    auto refEncode = [&] {
+        RefJbigEncode(planePtrs.data(), np, jw, jh, refOut.data(), refOut.size());
+        for (const Plane* p : {&ppb, &ppr, &pth, &psg})
         {
-            WritePNM(dir + p.file, k, false);
-            KitFreeBitmap(&k);
+            BYTE* out = NULL;
+            RefJpegEncode(p->px.data(), p->w, p->h, p->c, p == &ppb || p == &ppr ? qPlane : qSmall, &out);
+            RefFree(out);
         }
+    };
+    auto displayDecode = [&] {
+        CDIB* d = NULL;
+        doc.GetDIB(1, &d, 300);
+        delete d;
+    };
+    auto pageDib = [&] {
+        HGLOBAL g = NULL;
+        GetPageDIB(1, &g);
+        if (g)
+            GlobalFree(g);
+    };
+    auto save = [&] { scratch.SaveDIB(1, page); };
+    // The JBIG codecs alone, on the same stream and planes.
+    jbig::Format fmt;
+    jbig::ReadHeader(y.data(), y.size(), &fmt);
+    fmt.options = jbig::kOptTpbOn;
+    fmt.stripeRows = 128;
+    fmt.maxAtShift = 8;
+    fmt.order = jbig::kOrderIleave | jbig::kOrderSmid;
+    auto oursJbigEncode = [&] {
+        std::vector<uint8_t> out;
+        jbig::Encode(fmt, planePtrs.data(), fmt.stride(), &out);
+    };
+    auto oursJbigPlanes = [&] {
+        jbig::Image img;
+        jbig::Decode(y.data(), y.size(), &img);
+    };
+    auto oursJbigLevels = [&] {
+        LevelSink sink(&levels);
+        jbig::Decode(y.data(), y.size(), &sink, jbig::Limits(), 1);
+    };
+    auto refJbigEncode = [&] { RefJbigEncode(planePtrs.data(), np, jw, jh, refOut.data(), refOut.size()); };
+    auto refJbigPlanes = [&] { RefJbigDecode(y.data(), y.size(), planePtrs.data(), NULL, &jw, &jh, &np); };
+    auto refJbigLevels = [&] { RefJbigDecode(y.data(), y.size(), NULL, levels.data(), &jw, &jh, &np); };
+    // One colour-difference plane through the kit against the library.
+    auto kitJpegDecode = [&] {
+        char tmpFile[MAX_PATH];
+        std::snprintf(tmpFile, sizeof tmpFile, "%spageimage_bench_pb.jpg", tmp);
+        static bool written = false;
+        if (!written)
+        {
+            HANDLE f = CreateFileA(tmpFile, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+            DWORD put = 0;
+            WriteFile(f, pb.data(), (DWORD)pb.size(), &put, NULL);
+            CloseHandle(f);
+            written = true;
+        }
+        KITBITMAP k;
+        if (KitLoadFile(tmpFile, &k, 0, KIT_ORDER_BGRORGRAY, NULL) == KIT_SUCCESS)
+            KitFreeBitmap(&k);
+    };
+    auto refJpegDecode = [&] { Plane a; decodeJpeg(pb, &a); };
+
+    struct Op {
+        const char* what;
+        std::function<void()> ours, ref;
+        double goal;
+        bool goalOnSingle;
+    } ops[] = {
+        {"display decode GetDIB(300)", displayDecode, refDecode, 0.5, false},
+        {"GetPageDIB", pageDib, refDecode, 0.55, false},
+        {"SaveDIB", save, refEncode, 0.6, false},
+        {"JBIG encode", oursJbigEncode, refJbigEncode, 1.0, true},
+        {"JBIG decode to planes", oursJbigPlanes, refJbigPlanes, 0.85, true},
+        {"JBIG decode to levels", oursJbigLevels, refJbigLevels, 0.85, true},
+        {"JPEG plane decode (file)", kitJpegDecode, refJpegDecode, 0, false},
+    };
+    const size_t n = sizeof(ops) / sizeof(ops[0]);
+    std::vector<std::vector<double>> tOurs(n), tSingle(n), tRef(n);
+    for (auto& op : ops)
+    {
+        op.ref();   // warm-up: first use loads and builds what it needs
+        op.ours();
     }
+    for (int r = 0; r < runs; r++)
+        for (size_t i = 0; i < n; i++)
+        {
+            tRef[i].push_back(Ms(ops[i].ref));
+            KitSetThreadCount(0);
+            tOurs[i].push_back(Ms(ops[i].ours));
+            KitSetThreadCount(1);
+            tSingle[i].push_back(Ms(ops[i].ours));
+            KitSetThreadCount(0);
+        }
+    for (size_t i = 0; i < n; i++)
+    {
+        Row row;
+        row.what = name + " " + ops[i].what;
+        row.ours = Median(tOurs[i]);
+        row.single = Median(tSingle[i]);
+        row.ref = Median(tRef[i]);
+        row.goal = ops[i].goal;
+        row.goalOnSingle = ops[i].goalOnSingle;
+        rows->push_back(row);
+    }
+
+    // Memory beyond what existed before: the result plus one 8-bit plane
+    // at most for the display decoding; no second copy for GetPageDIB.
+    const double resultMB = (double)((w * 3 + 3) & ~3) * h / (1024.0 * 1024.0);
+    const double planeMB = (double)w * h / (1024.0 * 1024.0);
+    for (int i = 0; i < 4; i++)
+    {
+        KitSetThreadCount(i < 2 ? 1 : 0);
+        MemRow m;
+        m.what = name + (i % 2 == 0 ? " display decode" : " GetPageDIB") + (i < 2 ? ", 1 thread" : "");
+        PeakSampler s;
+        s.Start();
+        if (i % 2 == 0)
+            displayDecode();
+        else
+            pageDib();
+        s.Stop();
+        m.peak = s.Growth() / (1024.0 * 1024.0);
+        m.budget = i < 2 ? resultMB + planeMB : 0;
+        mem->push_back(m);
+    }
+    KitSetThreadCount(0);
+    std::printf("%s: %d x %d, Y.JBG %zu bytes, PB.JPG %zu, PR.JPG %zu, THUMBNAIL.JPG %zu\n",
+                name.c_str(), w, h, y.size(), pb.size(), pr.size(), thumb.size());
+    Close();
+    DeleteFileA(flatPath.c_str());
+    delete page;
+    scratch.Close();
+    DeleteFileA(scratchPath.c_str());
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string planes;
+    int runs = 7;
+    std::vector<std::pair<std::string, std::string>> docs;
     for (int i = 1; i < argc; i++)
     {
-        if (std::strcmp(argv[i], "--planes") == 0 && i + 1 < argc)
-            planes = argv[++i];
-        else if (std::strcmp(argv[i], "--quick") == 0)
-            gWidth = 248, gHeight = 351;
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::atoi(argv[++i]);
+        else if (const char* eq = std::strchr(argv[i], '='))
+            docs.push_back({std::string(argv[i], (size_t)(eq - argv[i])), eq + 1});
     }
-    CDIB page(gWidth, gHeight, 24);
-    if (page.m_lpBits == NULL)
+    if (docs.empty() || runs < 1)
+    {
+        std::printf("usage: pageimage_bench [--runs N] NAME=DOCUMENT ...\n");
         return 2;
-    PaintPage(page);
-
-    char path[MAX_PATH];
-    GetTempPathA(MAX_PATH, path);
-    std::string doc = std::string(path) + "pageimage_bench.quire";
-    DeleteFileA(doc.c_str());
-    CQuire q;
-    if (q.Create(doc.c_str()) != 0 || q.AddPageTail(STGM_READWRITE) == NULL)
-        return 3;
-
-    // Warm-up: the codecs' first use loads the imaging component.
-    {
-        CDIB small(64, 64, 24);
-        std::memset(small.m_lpBits, 200, small.m_lpBMIH->biSizeImage);
-        small.SetXRes(kDpi);
-        q.SaveDIB(1, &small);
     }
-
-    // Best of three saves (the machine may be busy); the peak of the first.
-    PeakSampler saving;
-    saving.Start();
-    double best = 1e9;
-    SIZE_T savePeak = 0;
-    for (int run = 0; run < 3; run++)
+    std::vector<Row> rows;
+    std::vector<MemRow> mem;
+    for (const auto& d : docs)
+        if (!BenchDocument(d.first, d.second, runs, &rows, &mem))
+            return 1;
+    std::printf("\nmedians of %d interleaved runs, ms; threads: %d\n", runs, KitGetThreadCount());
+    std::printf("%-38s %9s %9s %9s %7s %7s %6s\n", "", "ours", "1 thread", "reference", "ratio",
+                "goal", "met");
+    bool all = true;
+    for (const Row& r : rows)
     {
-        double t0 = Now();
-        UINT code = q.SaveDIB(1, &page);
-        double t1 = Now();
-        if (run == 0)
-        {
-            saving.Stop();
-            savePeak = saving.Growth();
-        }
-        if (code != 0)
-        {
-            std::printf("SaveDIB failed: %u\n", code);
-            return 4;
-        }
-        if (t1 - t0 < best)
-            best = t1 - t0;
+        double base = r.goalOnSingle ? r.single : r.ours;
+        double ratio = r.ref > 0 ? base / r.ref : 0;
+        bool met = r.goal == 0 || ratio <= r.goal;
+        all = all && met;
+        char goal[16] = "-";
+        if (r.goal > 0)
+            std::snprintf(goal, sizeof goal, "%.2f%s", r.goal, r.goalOnSingle ? "*" : "");
+        std::printf("%-38s %9.1f %9.1f %9.1f %7.2f %7s %6s\n", r.what.c_str(), r.ours, r.single,
+                    r.ref, ratio, goal, r.goal == 0 ? "" : met ? "yes" : "NO");
     }
-    UINT code = 0;
-
-    // The same save in its two phases: rows into the five codings, then the
-    // streams.
+    std::printf("(* the goal is on the one-thread figure; ratio = that figure / reference)\n\n");
+    std::printf("%-38s %9s %9s %6s\n", "memory beyond the inputs, MB", "peak", "budget", "met");
+    for (const MemRow& m : mem)
     {
-        CPageImageCodec codec(&q);
-        double r0 = Now();
-        CPageImageWriter* w = codec.StartSave(1, gWidth, gHeight, kDpi, 24, NULL, PAGEIMAGE_BGR, NULL);
-        for (int y = 0; w != NULL && y < gHeight; y++)
-            codec.SaveLine(y, (BYTE*)page.GetLine(y), w);
-        double r1 = Now();
-        double r2 = Now();
-        if (w != NULL)
-        {
-            // The luminance's steps on a copy: to 5 bits, then coded.
-            for (int i = 0; i < CPageImageWriter::KIT_COUNT; i++)
-                KitReleaseBitmap(&w->m_Kit[i]);
-            KITBITMAP y;
-            KitCopyBitmap(&y, &w->m_Kit[CPageImageWriter::KIT_Y]);
-            RGBQUAD pal[32];
-            for (int i = 0; i < 32; i++)
-            {
-                pal[i].rgbRed = pal[i].rgbGreen = pal[i].rgbBlue = PageImagePaletteLevel(i, 32);
-                pal[i].rgbReserved = 0;
-            }
-            double c0 = Now();
-            KitColorRes(&y, &y, 5, KIT_CRF_USERPALETTE, pal, NULL, 32, NULL, NULL);
-            double c1 = Now();
-            char tmp[MAX_PATH];
-            GetTempPathA(MAX_PATH, tmp);
-            std::string f = std::string(tmp) + "pageimage_bench.tmp";
-            KitSaveFile(f.c_str(), &y, KIT_FORMAT_JBIG, 5, 100, 0);
-            double c2 = Now();
-            KitSaveFile(f.c_str(), &w->m_Kit[CPageImageWriter::KIT_PB], KIT_FORMAT_JPEG, 8, 30, 0);
-            double c3 = Now();
-            DeleteFileA(f.c_str());
-            KitFreeBitmap(&y);
-            std::printf("  y-to-5-bits     %8.1f ms\n  y-jbig          %8.1f ms\n  pb-jpeg         %8.1f ms\n",
-                        (c1 - c0) * 1000, (c2 - c1) * 1000, (c3 - c2) * 1000);
-            r2 = Now();
-        }
-        codec.FinishSave(w);
-        double r3 = Now();
-        r2 = r1 + (r3 - r2);
-        std::printf("save-rows         %8.1f ms   conversion, planes, thumbnail, signature\n",
-                    (r1 - r0) * 1000);
-        std::printf("save-streams      %8.1f ms   the five codings written\n", (r2 - r1) * 1000);
+        bool met = m.budget == 0 || m.peak <= m.budget;
+        all = all && met;
+        char budget[16] = "-";
+        if (m.budget > 0)
+            std::snprintf(budget, sizeof budget, "%.1f", m.budget);
+        std::printf("%-38s %9.1f %9s %6s\n", m.what.c_str(), m.peak, budget,
+                    m.budget == 0 ? "" : met ? "yes" : "NO");
     }
-
-    PeakSampler reading;
-    reading.Start();
-    double t2 = Now();
-    CDIB* back = NULL;
-    code = q.GetDIB(1, &back, kDpi);
-    double t3 = Now();
-    reading.Stop();
-    SIZE_T readPeak = reading.Growth();
-    if (code != 0 || back == NULL)
-    {
-        std::printf("GetDIB failed: %u\n", code);
-        return 5;
-    }
-
-    const double pixels = (double)gWidth * gHeight;
-    // What the writer holds besides: the five codings (the luminance twice
-    // while it is brought to 5 bits) and the caller's bitmap (not counted:
-    // it existed before).
-    const double codings = pixels + pixels * 5 / 8 + 2 * (pixels / 4);
-    std::printf("page              %d x %d, 24 bits, %d dpi\n", gWidth, gHeight, kDpi);
-    std::printf("save              %8.1f ms   SaveDIB, five streams\n", best * 1000);
-    std::printf("display-decode    %8.1f ms   GetDIB at %d dpi\n", (t3 - t2) * 1000, kDpi);
-    static const char* names[] = {"Y.JBG", "PB.JPG", "PR.JPG", "THUMBNAIL.JPG", "SIGNATURE.JPG"};
-    for (const char* n : names)
-        std::printf("stream %-14s %10llu bytes\n", n, (unsigned long long)StreamSize(q, n));
-    std::printf("save-peak         %8.1f MB   (codings %.1f MB, rest %.1f MB = %.0f rows)\n",
-                MB((double)savePeak), MB(codings), MB((double)savePeak - codings),
-                ((double)savePeak - codings) / (3.0 * gWidth));
-    std::printf("read-peak         %8.1f MB   (result bitmap %.1f MB)\n", MB((double)readPeak),
-                MB(pixels * 3));
-    delete back;
-
-    if (!planes.empty())
-        TimeJbig(q, planes);
-    q.Close();
-    DeleteFileA(doc.c_str());
+    std::printf("(peak growth of private bytes; budget: the result bitmap plus one 8-bit plane\n"
+                " of the page; with threads Wine adds about 1 MB a worker thread for its stack)\n");
+    std::printf("\nall goals met: %s\n", all ? "yes" : "no");
     return 0;
 }

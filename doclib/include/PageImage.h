@@ -49,6 +49,10 @@ public:
         pb = (BYTE)((s_Forward[RPb][r] + s_Forward[GPb][g] + s_Forward[BPbRPr][b] + (128 << 16)) >> 16);
         pr = (BYTE)((s_Forward[BPbRPr][r] + s_Forward[GPr][g] + s_Forward[BPr][b] + (128 << 16)) >> 16);
     }
+    static BYTE Luma(BYTE r, BYTE g, BYTE b)
+    {
+        return (BYTE)((s_Forward[RY][r] + s_Forward[GY][g] + s_Forward[BY][b]) >> 16);
+    }
     static void ToBGR(BYTE y, BYTE pb, BYTE pr, BYTE* bgr)
     {
         bgr[0] = s_pLimit[y + s_Inverse[CbB][pb]];
@@ -93,6 +97,8 @@ enum
     PAGEIMAGE_MASK32 = 4  // 32-bit pixels with masks
 };
 
+class CLumaAhead;
+
 // State of one page image being written, from StartSave to FinishSave.
 class QUIRED_API CPageImageWriter
 {
@@ -123,8 +129,23 @@ public:
     // -1 outside the area (saves two divisions per pixel).
     int* m_pSigColumn;
     int* m_pThumbColumn;
+    // When the whole luminance was known at the start (SaveDIB), it is
+    // coded on a thread of its own while the rows come in; the writer then
+    // keeps no luminance bitmap.
+    CLumaAhead* m_pAhead;
 
     enum { KIT_Y, KIT_PB, KIT_PR, KIT_THUMBNAIL, KIT_SIGNATURE, KIT_COUNT };
+};
+
+// Where a decoding puts its 24-bit bitmap: Allocate gets the header once
+// the size is known and gives the pixel rows (bottom-up, padded stride), or
+// NULL; Discard drops a bitmap whose decoding failed after all.
+class QUIRED_API CPageImageTarget
+{
+public:
+    virtual ~CPageImageTarget() {}
+    virtual BYTE* Allocate(const BITMAPINFOHEADER& header) = 0;
+    virtual void Discard() = 0;
 };
 
 // The coder of one document's page images; lives for one call.
@@ -136,7 +157,17 @@ public:
 
     UINT WriteImageStream(KITBITMAP* bmp, int page, CString name, int bitsPerPixel,
                           int format, int quality);
+    // Refuses a stream whose declared frame is beyond the library's page
+    // limits (Quire.h) before the kit allocates anything.
     UINT ReadImageStream(KITBITMAP* bmp, int page, CString name, int bitsPerPixel);
+    // Stores a stream coded beforehand into memory (the luminance coded ahead).
+    UINT WriteCodedStream(IStream* pCoded, int page, CString name);
+    // The coding steps of WriteImageStream into a stream given, or into a
+    // new memory stream (NULL when coding fails); the kit's result.
+    static int CodeInto(IStream* pStream, KITBITMAP* bmp, CString name, int bitsPerPixel,
+                        int format, int quality);
+    static IStream* CodeToMemory(KITBITMAP* bmp, CString name, int bitsPerPixel, int format,
+                                 int quality);
 
     CPageImageWriter* StartSave(int page, int width, int height, int dpi, int bitsPerPixel,
                                 RECT* area, int kind, DWORD* masks);
@@ -144,9 +175,17 @@ public:
     UINT FinishSave(CPageImageWriter* writer);
     UINT SaveDIB(CDIB* dib, int page, RECT* area);
 
+    // Display (attenuated) or plain decoding into a target; *produced tells
+    // whether the target holds a finished bitmap. Codes as DecodeDisplay.
+    UINT Decode(int page, BOOL display, CPageImageTarget* target, BOOL* produced);
     CDIB* DecodeDisplay(int page, UINT* code);
     CDIB* DecodePlain(int page);
     CDIB* DecodeGray(int page);
+
+protected:
+    UINT CheckDeclaredSize(IStream* pStream, int page, const CString& name);
+
+public:
 
     // Kit file input and output on an OLE stream (the stream is the user data).
     static int __cdecl StreamOpen(const char* name, int mode, int share, void* user);
@@ -161,8 +200,9 @@ public:
     static int SignatureFactor(int dpi);
 
 protected:
-    // The three planes at their stored depths; on failure none is kept.
-    UINT ReadPlanes(int page, KITBITMAP* y, KITBITMAP* pb, KITBITMAP* pr);
+    // An image stream as 8-bit grey rows, a block at a time (KitLoadFileRows);
+    // the stream's code when it does not open, else 0 with the kit's result.
+    UINT ReadImageRows(int page, CString name, KITROWSPROC proc, void* user, int* kitResult);
 
     CQuire* m_pQuire;
 };

@@ -2,6 +2,7 @@
 // and the writer that turns bitmap rows into the five codings.
 #include "PageImage.h"
 
+#include "ParallelRows.h"
 #include "Quire.h"
 
 #include <cstring>
@@ -91,7 +92,7 @@ CPageImageWriter::CPageImageWriter()
       m_nAreaWidth(0), m_nAreaHeight(0), m_nSignatureFactor(1), m_nThumbnailFactor(1),
       m_pRow(NULL), m_nAreaLeft(0), m_nAreaBottomRow(0), m_nAreaRight(0), m_nAreaTopRow(0),
       m_pThumbCount(NULL), m_pSigSum(NULL), m_pSigCount(NULL), m_pSigColumn(NULL),
-      m_pThumbColumn(NULL)
+      m_pThumbColumn(NULL), m_pAhead(NULL)
 {
     m_nFactor[0] = 1;
     m_nFactor[1] = m_nFactor[2] = 2;
@@ -105,8 +106,61 @@ CPageImageWriter::CPageImageWriter()
     }
 }
 
+// The luminance stored as "Y.JBG" (brought to 5 bits and coded as JBIG,
+// written as its stripes are coded) on a thread of its own while the writer
+// takes the rows. Until Wait, that thread is the only one using the
+// document: the rows touch no storage, and FinishSave codes the other
+// streams into memory before it waits.
+class CLumaAhead
+{
+public:
+    KITBITMAP m_Y;
+    CLumaAhead(CPageImageCodec* codec, int page) : m_pCodec(codec), m_nPage(page)
+    {
+        std::memset(&m_Y, 0, sizeof(m_Y));
+    }
+    ~CLumaAhead()
+    {
+        Wait();
+        if (m_Y.Data)
+            KitFreeBitmap(&m_Y);
+    }
+    BOOL Start()
+    {
+        m_hThread = CreateThread(NULL, 256 * 1024, Run, this, STACK_SIZE_PARAM_IS_A_RESERVATION, NULL);
+        return m_hThread != NULL;
+    }
+    // The stream's code once stored.
+    UINT Wait()
+    {
+        if (m_hThread != NULL)
+        {
+            WaitForSingleObject(m_hThread, INFINITE);
+            CloseHandle(m_hThread);
+            m_hThread = NULL;
+        }
+        return m_nCode;
+    }
+
+private:
+    static DWORD WINAPI Run(void* self)
+    {
+        CLumaAhead* a = static_cast<CLumaAhead*>(self);
+        a->m_nCode = a->m_pCodec->WriteImageStream(&a->m_Y, a->m_nPage, "Y.JBG", 5,
+                                                   KIT_FORMAT_JBIG, 100);
+        KitFreeBitmap(&a->m_Y);
+        return 0;
+    }
+
+    CPageImageCodec* m_pCodec;
+    int m_nPage;
+    HANDLE m_hThread = NULL;
+    UINT m_nCode = QUIRE_STORAGE;
+};
+
 CPageImageWriter::~CPageImageWriter()
 {
+    delete m_pAhead;
     for (int i = 0; i < KIT_COUNT; i++)
         if (m_Kit[i].Data)
             KitFreeBitmap(&m_Kit[i]);
@@ -172,25 +226,38 @@ BOOL ToGreyPalette(KITBITMAP* bmp, int bits, const RGBQUAD* pal, int n)
     out.XResolution = bmp->XResolution;
     out.YResolution = bmp->YResolution;
     out.Colors = n;
-    for (int y = 0; y < bmp->Height; y++)
-    {
-        const BYTE* s = KitRowPointer(bmp, y);
-        BYTE* d = KitRowPointer(&out, y);
-        unsigned acc = 0;
-        int have = 0;
-        for (int x = 0; x < bmp->Width; x++)
+    CParallelRows pool(KitGetThreadCount());
+    pool.Run(0, bmp->Height, [&](int y0, int y1) {
+        for (int y = y0; y < y1; y++)
         {
-            acc = (acc << bits) | map[s[x]];
-            have += bits;
-            if (have >= 8)
+            const BYTE* s = KitRowPointer(bmp, y);
+            BYTE* d = KitRowPointer(&out, y);
+            int x = 0;
+            // Eight pixels make `bits` whole bytes.
+            for (; x + 8 <= bmp->Width; x += 8, s += 8)
             {
-                have -= 8;
-                *d++ = (BYTE)(acc >> have);
+                unsigned long long v = 0;
+                for (int k = 0; k < 8; k++)
+                    v = (v << bits) | map[s[k]];
+                for (int k = bits - 1; k >= 0; k--)
+                    *d++ = (BYTE)(v >> (8 * k));
             }
+            unsigned acc = 0;
+            int have = 0;
+            for (; x < bmp->Width; x++, s++)
+            {
+                acc = (acc << bits) | map[*s];
+                have += bits;
+                if (have >= 8)
+                {
+                    have -= 8;
+                    *d++ = (BYTE)(acc >> have);
+                }
+            }
+            if (have > 0)
+                *d = (BYTE)(acc << (8 - have));
         }
-        if (have > 0)
-            *d = (BYTE)(acc << (8 - have));
-    }
+    });
     KitFreeBitmap(bmp);
     *bmp = out;
     return TRUE;
@@ -282,13 +349,11 @@ int __cdecl CPageImageCodec::StreamClose(int, void* user)
     return 0;
 }
 
-UINT CPageImageCodec::WriteImageStream(KITBITMAP* bmp, int page, CString name,
-                                       int bitsPerPixel, int format, int quality)
+// Steps 2 and 3 of writing an image stream: the depth, then the kit's
+// save into the stream; the kit's result.
+int CPageImageCodec::CodeInto(IStream* pStream, KITBITMAP* bmp, CString name, int bitsPerPixel,
+                              int format, int quality)
 {
-    IStream* pStream = m_pQuire->GetImageStream(
-        page, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, name);
-    if (pStream == NULL)
-        return QUIRE_STORAGE;
     if (bitsPerPixel < 8)
     {
         RGBQUAD pal[256];
@@ -297,17 +362,163 @@ UINT CPageImageCodec::WriteImageStream(KITBITMAP* bmp, int page, CString name,
         if (!ToGreyPalette(bmp, bitsPerPixel, pal, n) &&
             KitColorRes(bmp, bmp, bitsPerPixel, KIT_CRF_USERPALETTE, pal, NULL, n, NULL,
                         NULL) < 1)
-        {
-            pStream->Release();
-            return QUIRE_STORAGE;
-        }
+            return KIT_ERR_DEPTH;
     }
     KitRedirectIO(StreamOpen, StreamRead, StreamWrite, StreamSeek, StreamClose, pStream);
     int rc = KitSaveFile(name, bmp, format, bitsPerPixel, quality, 0);
     KitRedirectIO(NULL, NULL, NULL, NULL, NULL, NULL);
+    return rc;
+}
+
+UINT CPageImageCodec::WriteImageStream(KITBITMAP* bmp, int page, CString name,
+                                       int bitsPerPixel, int format, int quality)
+{
+    IStream* pStream = m_pQuire->GetImageStream(
+        page, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, name);
+    if (pStream == NULL)
+        return QUIRE_STORAGE;
+    int rc = CodeInto(pStream, bmp, name, bitsPerPixel, format, quality);
     pStream->Commit(STGC_DEFAULT);
     pStream->Release();
     return rc < 0 ? QUIRE_STORAGE : QUIRE_OK;
+}
+
+IStream* CPageImageCodec::CodeToMemory(KITBITMAP* bmp, CString name, int bitsPerPixel,
+                                       int format, int quality)
+{
+    IStream* pMemory = NULL;
+    if (FAILED(CreateStreamOnHGlobal(NULL, TRUE, &pMemory)))
+        return NULL;
+    if (CodeInto(pMemory, bmp, name, bitsPerPixel, format, quality) < 0)
+    {
+        pMemory->Release();
+        return NULL;
+    }
+    return pMemory;
+}
+
+// A stream coded beforehand (into memory) stored under its name.
+UINT CPageImageCodec::WriteCodedStream(IStream* pCoded, int page, CString name)
+{
+    if (pCoded == NULL)
+        return QUIRE_STORAGE;
+    IStream* pStream = m_pQuire->GetImageStream(
+        page, STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE, name);
+    if (pStream == NULL)
+        return QUIRE_STORAGE;
+    HGLOBAL mem = NULL;
+    STATSTG st;
+    BOOL ok = SUCCEEDED(pCoded->Stat(&st, STATFLAG_NONAME)) &&
+              SUCCEEDED(GetHGlobalFromStream(pCoded, &mem)) && st.cbSize.QuadPart > 0 &&
+              st.cbSize.QuadPart <= GlobalSize(mem);
+    const BYTE* bytes = ok ? (const BYTE*)GlobalLock(mem) : NULL;
+    // Sized first: the storage then lays out the stream's chain once
+    // instead of growing it sector by sector.
+    ULARGE_INTEGER size;
+    size.QuadPart = ok ? st.cbSize.QuadPart : 0;
+    if (bytes != NULL)
+        pStream->SetSize(size);
+    ULONG done = 0;
+    ok = bytes != NULL &&
+         SUCCEEDED(pStream->Write(bytes, (ULONG)st.cbSize.QuadPart, &done)) &&
+         done == (ULONG)st.cbSize.QuadPart;
+    if (bytes != NULL)
+        GlobalUnlock(mem);
+    pStream->Commit(STGC_DEFAULT);
+    pStream->Release();
+    return ok ? QUIRE_OK : QUIRE_STORAGE;
+}
+
+namespace
+{
+ULONG ReadAt(IStream* s, ULONGLONG at, BYTE* out, ULONG n)
+{
+    LARGE_INTEGER pos;
+    pos.QuadPart = (LONGLONG)at;
+    ULONG got = 0;
+    if (FAILED(s->Seek(pos, STREAM_SEEK_SET, NULL)) || FAILED(s->Read(out, n, &got)))
+        return 0;
+    return got;
+}
+
+// The frame size an image stream declares in its JBIG header or JPEG frame
+// header, read without decoding; false for anything else.
+bool DeclaredSize(IStream* s, ULONGLONG* w, ULONGLONG* h)
+{
+    BYTE b[20];
+    ULONG n = ReadAt(s, 0, b, sizeof(b));
+    if (n == 20 && b[0] == 0 && b[3] == 0)
+    {
+        *w = ((ULONGLONG)b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7];
+        *h = ((ULONGLONG)b[8] << 24) | (b[9] << 16) | (b[10] << 8) | b[11];
+        return true;
+    }
+    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8)
+        return false;
+    ULONGLONG at = 2;
+    for (int markers = 0; markers < 4096; markers++)
+    {
+        if (ReadAt(s, at, b, 9) < 4 || b[0] != 0xFF)
+            return false;
+        BYTE m = b[1];
+        if (m == 0xFF)   // fill byte
+        {
+            at += 1;
+            continue;
+        }
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7))
+        {
+            at += 2;
+            continue;
+        }
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC)
+        {
+            *h = (b[5] << 8) | b[6];
+            *w = (b[7] << 8) | b[8];
+            return true;
+        }
+        if (m == 0xD9 || m == 0xDA)
+            return false;
+        at += 2 + ((b[2] << 8) | b[3]);
+    }
+    return false;
+}
+
+// Largest side in pixels a page's own rectangle (1/1440 inch) allows: twice
+// what a 1200 dpi scan of it holds. 0 when the page does not say.
+ULONGLONG PageAllows(CQuire* doc, int page, bool wide)
+{
+    CQuireXMLRoot* tree = NULL;
+    if (doc->GetPage(page, &tree) != QUIRE_OK || tree == NULL)
+        return 0;
+    ULONGLONG allowed = 0;
+    CQuireXMLNode* rect = tree->FindFromXPath("/NETLEAF/PAGE/RECT");
+    int twips = 0;
+    if (rect != NULL && rect->GetAttr(wide ? "WIDTH" : "HEIGHT", twips) && twips > 0)
+        allowed = (ULONGLONG)twips * 2400 / 1440 + 1;
+    delete tree;
+    return allowed;
+}
+} // namespace
+
+UINT CPageImageCodec::CheckDeclaredSize(IStream* pStream, int page, const CString& name)
+{
+    ULONGLONG w = 0, h = 0;
+    if (!DeclaredSize(pStream, &w, &h))
+        return QUIRE_OK;   // the codec judges it
+    LARGE_INTEGER start;
+    start.QuadPart = 0;
+    pStream->Seek(start, STREAM_SEEK_SET, NULL);
+    if (w > QUIRE_MAX_PAGE_SIDE || h > QUIRE_MAX_PAGE_SIDE || w * h > QUIRE_MAX_PAGE_PIXELS)
+        return QUIRE_STORAGE;
+    if (w * h > QUIRE_CHECKED_PAGE_PIXELS && name.CompareNoCase("Y.JBG") == 0)
+    {
+        ULONGLONG maxW = PageAllows(m_pQuire, page, true);
+        ULONGLONG maxH = PageAllows(m_pQuire, page, false);
+        if ((maxW != 0 && w > maxW) || (maxH != 0 && h > maxH))
+            return QUIRE_STORAGE;
+    }
+    return QUIRE_OK;
 }
 
 UINT CPageImageCodec::ReadImageStream(KITBITMAP* bmp, int page, CString name, int bitsPerPixel)
@@ -317,6 +528,12 @@ UINT CPageImageCodec::ReadImageStream(KITBITMAP* bmp, int page, CString name, in
     IStream* pStream = m_pQuire->GetImageStream(page, STGM_READ, name, &code);
     if (pStream == NULL)
         return code != QUIRE_OK ? code : (UINT)QUIRE_STORAGE;
+    code = CheckDeclaredSize(pStream, page, name);
+    if (code != QUIRE_OK)
+    {
+        pStream->Release();
+        return code;
+    }
     KitRedirectIO(StreamOpen, StreamRead, StreamWrite, StreamSeek, StreamClose, pStream);
     int rc = KitLoadFile(name, bmp, bitsPerPixel, KIT_ORDER_BGRORGRAY, NULL);
     KitRedirectIO(NULL, NULL, NULL, NULL, NULL, NULL);
@@ -357,7 +574,8 @@ CPageImageWriter* CPageImageCodec::StartSave(int page, int width, int height, in
 {
     int w = width < 0 ? -width : width;
     int h = height < 0 ? -height : height;
-    if (w == 0 || h == 0 || w > KIT_MAX_DIMENSION || h > KIT_MAX_DIMENSION)
+    if (w == 0 || h == 0 || w > QUIRE_MAX_PAGE_SIDE || h > QUIRE_MAX_PAGE_SIDE ||
+        (ULONGLONG)w * (ULONGLONG)h > QUIRE_MAX_PAGE_PIXELS)
         return NULL;
     CPageImageWriter* p = new (std::nothrow) CPageImageWriter;
     if (p == NULL)
@@ -604,6 +822,8 @@ UINT CPageImageCodec::SaveLine(int y, BYTE* row, CPageImageWriter* p)
         CColorPlane* plane = p->m_pPlane[i];
         KITBITMAP* kit = &p->m_Kit[i];
         const int k = plane->GetFactor();
+        if (kit->Data == NULL)
+            continue;   // coded ahead (m_pAhead)
         if (k == 1)
         {
             KitPutRow(kit, plane->Newest(), y, (DWORD)w);
@@ -636,7 +856,8 @@ UINT CPageImageCodec::FinishSave(CPageImageWriter* p)
     if (p == NULL)
         return QUIRE_NOMEMORY;
     for (int i = 0; i < CPageImageWriter::KIT_COUNT; i++)
-        KitReleaseBitmap(&p->m_Kit[i]);
+        if (p->m_Kit[i].Data)
+            KitReleaseBitmap(&p->m_Kit[i]);
     static const struct { const char* name; int bpp, format, quality; } streams[] = {
         {"Y.JBG", 5, KIT_FORMAT_JBIG, 100},
         {"PB.JPG", 8, KIT_FORMAT_JPEG, 30},
@@ -644,8 +865,32 @@ UINT CPageImageCodec::FinishSave(CPageImageWriter* p)
         {"THUMBNAIL.JPG", 24, KIT_FORMAT_JPEG, 100},
         {"SIGNATURE.JPG", 8, KIT_FORMAT_JPEG, 100}};
     UINT codes[CPageImageWriter::KIT_COUNT];
+    // With the luminance coded ahead, the other four are coded into memory
+    // while it finishes; all five are then stored in the order above.
+    IStream* coded[CPageImageWriter::KIT_COUNT] = {};
+    if (p->m_pAhead != NULL)
+        for (int i = CPageImageWriter::KIT_Y + 1; i < CPageImageWriter::KIT_COUNT; i++)
+        {
+            coded[i] = CodeToMemory(&p->m_Kit[i], streams[i].name, streams[i].bpp,
+                                    streams[i].format, streams[i].quality);
+            KitFreeBitmap(&p->m_Kit[i]);
+        }
     for (int i = 0; i < CPageImageWriter::KIT_COUNT; i++)
     {
+        if (p->m_pAhead != NULL)
+        {
+            if (i == CPageImageWriter::KIT_Y)
+            {
+                codes[i] = p->m_pAhead->Wait();
+            }
+            else
+            {
+                codes[i] = WriteCodedStream(coded[i], p->m_nPage, streams[i].name);
+                if (coded[i] != NULL)
+                    coded[i]->Release();
+            }
+            continue;
+        }
         codes[i] = WriteImageStream(&p->m_Kit[i], p->m_nPage, streams[i].name, streams[i].bpp,
                                     streams[i].format, streams[i].quality);
         // Each coding goes as soon as it is stored.
@@ -696,12 +941,71 @@ UINT CPageImageCodec::SaveDIB(CDIB* dib, int page, RECT* area)
             return QUIRE_NOMEMORY;
         pal = reinterpret_cast<const RGBQUAD*>(dib->m_lpBlock + bih->biSize);
     }
+    // 24-bit rows are converted to Y, Pb, Pr a block at a time on several
+    // threads and handed over as such: the same values as the writer's
+    // own conversion of blue, green, red rows.
+    const bool convertHere = bpp == 24;
+    const int kBlock = 64;
+    const size_t rowBytes = 3 * (size_t)w;
+    BYTE* block = convertHere ? new (std::nothrow) BYTE[rowBytes * kBlock] : NULL;
+    if (convertHere && block == NULL)
+        return QUIRE_NOMEMORY;
     CPageImageWriter* p = StartSave(page, w, bih->biHeight, (int)dib->GetXRes(), bpp, area,
-                                    kind, pMasks);
+                                    convertHere ? PAGEIMAGE_YPBPR : kind, pMasks);
     if (p == NULL)
     {
         delete[] expanded;
+        delete[] block;
         return QUIRE_NOMEMORY;
+    }
+    if (convertHere)
+    {
+        CParallelRows pool(KitGetThreadCount());
+        // The luminance first, whole, so that its coding (the longest part)
+        // runs beside the rest of the work.
+        CLumaAhead* ahead = new (std::nothrow) CLumaAhead(this, page);
+        KITBITMAP& ky = p->m_Kit[CPageImageWriter::KIT_Y];
+        if (ahead != NULL &&
+            KitCreateBitmap(&ahead->m_Y, KIT_MEMORY_CONVENTIONAL, w, h, 0, KIT_ORDER_BGR, NULL,
+                            ky.RowOrder, NULL, 0) == KIT_SUCCESS)
+        {
+            ahead->m_Y.XResolution = ky.XResolution;
+            ahead->m_Y.YResolution = ky.YResolution;
+            pool.Run(0, h, [&](int b, int e) {
+                for (int y = b; y < e; y++)
+                {
+                    const BYTE* in = (const BYTE*)dib->GetLine(y);
+                    BYTE* out = KitRowPointer(&ahead->m_Y, y);
+                    for (int x = 0; x < w; x++, in += 3)
+                        out[x] = CYPbPrTables::Luma(in[2], in[1], in[0]);
+                }
+            });
+            if (ahead->Start())
+            {
+                p->m_pAhead = ahead;
+                KitReleaseBitmap(&ky);
+                KitFreeBitmap(&ky);
+                ahead = NULL;
+            }
+        }
+        delete ahead;
+        for (int y0 = 0; y0 < h; y0 += kBlock)
+        {
+            const int n = h - y0 < kBlock ? h - y0 : kBlock;
+            pool.Run(0, n, [&](int b, int e) {
+                for (int r = b; r < e; r++)
+                {
+                    const BYTE* in = (const BYTE*)dib->GetLine(y0 + r);
+                    BYTE* out = block + (size_t)r * rowBytes;
+                    for (int x = 0; x < w; x++, in += 3, out += 3)
+                        CYPbPrTables::ToYPbPr(in[2], in[1], in[0], out[0], out[1], out[2]);
+                }
+            });
+            for (int r = 0; r < n; r++)
+                SaveLine(y0 + r, block + (size_t)r * rowBytes, p);
+        }
+        delete[] block;
+        return FinishSave(p);
     }
     for (int y = 0; y < h; y++)
     {

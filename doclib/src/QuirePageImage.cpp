@@ -225,6 +225,113 @@ UINT CQuire::GetDIB(int page, CDIB** ppDIB, int dpi, int)
     return QUIRE_OK;
 }
 
+namespace
+{
+// The decoded page straight into a locked global block.
+class CGlobalTarget : public CPageImageTarget
+{
+public:
+    ~CGlobalTarget() { Discard(); }
+    BYTE* Allocate(const BITMAPINFOHEADER& h) override
+    {
+        m_hBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(h) + h.biSizeImage);
+        if (m_hBlock == NULL)
+            return NULL;
+        BYTE* p = (BYTE*)GlobalLock(m_hBlock);
+        if (p == NULL)
+        {
+            GlobalFree(m_hBlock);
+            m_hBlock = NULL;
+            return NULL;
+        }
+        m_bLocked = TRUE;
+        std::memcpy(p, &h, sizeof(h));
+        return p + sizeof(h);
+    }
+    void Discard() override
+    {
+        if (m_hBlock == NULL)
+            return;
+        if (m_bLocked)
+            GlobalUnlock(m_hBlock);
+        GlobalFree(m_hBlock);
+        m_hBlock = NULL;
+        m_bLocked = FALSE;
+    }
+    HGLOBAL Detach()
+    {
+        if (m_bLocked)
+            GlobalUnlock(m_hBlock);
+        HGLOBAL h = m_hBlock;
+        m_hBlock = NULL;
+        m_bLocked = FALSE;
+        return h;
+    }
+
+private:
+    HGLOBAL m_hBlock = NULL;
+    BOOL m_bLocked = FALSE;
+};
+}
+
+UINT CQuire::GetPageHandle(int page, HGLOBAL* pOut)
+{
+    QUIRE_MODULE_STATE();
+    if (pOut == NULL)
+        return QUIRE_FAILED;
+    *pOut = NULL;
+    if (m_pRootStorage == NULL)
+        return QUIRE_NODOC;
+    if (ValidPage(page))
+        EnsureLUT(page);
+    {
+        CPageImageCodec codec(this);
+        CGlobalTarget target;
+        BOOL produced = FALSE;
+        codec.Decode(page, FALSE, &target, &produced);
+        if (produced)
+        {
+            *pOut = target.Detach();
+            return QUIRE_OK;
+        }
+    }
+    // The stored fallback bitmap, copied once into the handle: header,
+    // colour table and the rows as the block holds them (the padded stride).
+    CDIB* dib = NULL;
+    UINT code = GetDIB(page, &dib, 0);
+    if (code != QUIRE_OK)
+    {
+        delete dib;
+        return code;
+    }
+    if (dib == NULL || dib->m_lpBMIH == NULL || dib->m_lpBits == NULL)
+    {
+        delete dib;
+        return QUIRE_NOMEMORY;
+    }
+    const int height = dib->GetHeight() < 0 ? -dib->GetHeight() : dib->GetHeight();
+    const DWORD rows = (DWORD)dib->GetBytesPerLine() * (DWORD)height;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 40 + dib->m_nColorSize + rows);
+    BYTE* p = block != NULL ? (BYTE*)GlobalLock(block) : NULL;
+    if (p == NULL)
+    {
+        if (block != NULL)
+            GlobalFree(block);
+        delete dib;
+        return QUIRE_NOMEMORY;
+    }
+    std::memcpy(p, dib->m_lpBMIH, 40);
+    std::memcpy(p + 40, (BYTE*)dib->m_lpBMIH + dib->m_lpBMIH->biSize, dib->m_nColorSize);
+    std::memcpy(p + 40 + dib->m_nColorSize, dib->m_lpBits, rows);
+    BITMAPINFOHEADER* h = (BITMAPINFOHEADER*)p;
+    h->biSize = 40;
+    h->biSizeImage = rows;
+    GlobalUnlock(block);
+    delete dib;
+    *pOut = block;
+    return QUIRE_OK;
+}
+
 UINT CQuire::GetPrintDIB(CDC*, int page, CDIB** ppDIB)
 {
     QUIRE_MODULE_STATE();
@@ -279,7 +386,10 @@ UINT CQuire::FinishSavePageImage(void* handle, int page)
     QUIRE_MODULE_STATE();
     CPageImageCodec codec(this);
     UINT code = codec.FinishSave(static_cast<CPageImageWriter*>(handle));
-    CreateLUT(page);
+    // After a failed start there is no page image: making its table would
+    // create the page (and every page before it) with nothing in it.
+    if (handle != NULL)
+        CreateLUT(page);
     return code;
 }
 

@@ -3,6 +3,7 @@
 // and damaged streams.
 #include "pageimage_test_support.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -192,6 +193,17 @@ TEST(PageImageWriter, NoWriterIsAnErrorNotACrash)
     EXPECT_TRUE(doc.Quire().StartSavePageImage(1, 0, 0, 300, 24, NULL) == NULL);
     EXPECT_NE(0u, doc.Quire().SavePageLine(0, row, NULL));
     EXPECT_NE(0u, doc.Quire().FinishSavePageImage(NULL, 1));
+
+    // A working copy lists its tone tables; finishing a save that never
+    // started must not make the page's table, nor the pages up to it.
+    CQuire copy(&doc.Quire(), NULL);
+    ASSERT_EQ(0u, copy.GetCopyResult());
+    ASSERT_EQ(1u, copy.GetNumPages());
+    EXPECT_TRUE(copy.StartSavePageImage(4, 0, 0, 300, 24, NULL) == NULL);
+    EXPECT_NE(0u, copy.FinishSavePageImage(NULL, 4));
+    EXPECT_EQ(1u, copy.GetNumPages());
+    EXPECT_FALSE(copy.IsPageStream(4, "NLM"));
+    copy.Close();
 }
 
 // ---------------------------------------------------------------------------
@@ -422,6 +434,181 @@ TEST(PageImage, DisplayDecodingCalmsChromaEdgesInLightAreasOnly)
     EXPECT_NEAR(darkFlat, darkEdge, 12);
     EXPECT_GT(darkEdge, 40);
     delete display;
+}
+
+// The two decodings by their rule, pixel by pixel, from the stored planes:
+// the oracle the stripe-by-stripe, threaded decoder is held to.
+struct Planes
+{
+    KITBITMAP y, pb, pr;
+};
+
+bool ReadStoredPlanes(CQuire& q, Planes* p)
+{
+    CPageImageCodec codec(&q);
+    return codec.ReadImageStream(&p->y, 1, "Y.JBG", 0) == 0 &&
+           codec.ReadImageStream(&p->pb, 1, "PB.JPG", 0) == 0 &&
+           codec.ReadImageStream(&p->pr, 1, "PR.JPG", 0) == 0 && KitGrayScale(&p->y, 8) == 1 &&
+           KitGrayScale(&p->pb, 8) == 1 && KitGrayScale(&p->pr, 8) == 1;
+}
+
+std::vector<BGR> ReferenceDecoding(const Planes& p, bool display)
+{
+    CYPbPrTables tables;
+    const int w = p.y.Width, h = p.y.Height, cw = p.pb.Width, ch = p.pb.Height;
+    auto at = [](const KITBITMAP& b, int r, int c) { return (int)KitPictureRow(&b, r)[c]; };
+    auto mag = [&](int r, int c) { return std::abs(at(p.pb, r, c) - 128) + std::abs(at(p.pr, r, c) - 128); };
+    auto clampC = [&](int c) { return c < cw ? c : cw - 1; };
+    std::vector<int> range(w, 0);
+    std::vector<BGR> out;
+    for (int r = 0; r < h; r++)
+    {
+        const int k = r / 2 < ch ? r / 2 : ch - 1;
+        if (display && r == 0)
+            for (int j = 0; j < w; j++)
+                range[j] = j / 2 == 0 ? 0 : std::abs(mag(k, clampC(j / 2 - 1)) - mag(k, clampC(j / 2)));
+        else if (display && (r & 1))
+        {
+            int k2 = (r + 1) / 2;
+            if (k2 >= ch)
+                k2 = r / 2 - 1;
+            const bool second = k2 >= 0 && k2 < ch && k2 != k;
+            for (int j = 0; j < w; j++)
+            {
+                int c0 = clampC(j / 2), c1 = clampC(j / 2 + 1);
+                std::vector<int> m = {mag(k, c0), mag(k, c1)};
+                if (second)
+                    m.insert(m.end(), {mag(k2, c0), mag(k2, c1)});
+                range[j] = *std::max_element(m.begin(), m.end()) - *std::min_element(m.begin(), m.end());
+            }
+        }
+        for (int j = 0; j < w; j++)
+        {
+            int c = clampC(display ? (j + 1) / 2 : j / 2);
+            int Y = at(p.y, r, j), vb = at(p.pb, k, c), vr = at(p.pr, k, c);
+            if (display && range[j] > 20 && ((256 - Y) >> 1) <= range[j])
+            {
+                int t = (256 - Y) >> 1;
+                vb = MulDiv(vb - 128, t, range[j]) + 128;
+                vr = MulDiv(vr - 128, t, range[j]) + 128;
+            }
+            BYTE bgr[3];
+            CYPbPrTables::ToBGR((BYTE)Y, (BYTE)vb, (BYTE)vr, bgr);
+            out.push_back(BGR{bgr[0], bgr[1], bgr[2]});
+        }
+    }
+    return out;
+}
+
+TEST(PageImage, DecodingsFollowTheirRuleAtEverySizeAndThreadCount)
+{
+    // Odd sizes, one chroma row, and pages of several stripes; the colour
+    // has hard edges in light and dark areas, so the attenuation works.
+    const struct { int w, h; } sizes[] = {{2, 1}, {5, 2}, {37, 23}, {81, 130}, {300, 257}};
+    for (const auto& size : sizes)
+    {
+        Document doc("rule.quire");
+        CDIB* page = MakeDIB(size.w, size.h, 300, [](int x, int y) {
+            unsigned v = (unsigned)(x * 2654435761u ^ y * 40503u);
+            // Light rows from 170 to 255: their (256 - Y) / 2 meets the
+            // spreads at the colour edges, the attenuation's boundary.
+            BYTE light = (BYTE)((y / 4) % 2 ? 170 + (x * 7 + y) % 86 : 60 + (v >> 8) % 60);
+            return (x / 3 + y / 5) % 3 == 0 ? BGR{light, (BYTE)(light / 2), 30}
+                                            : BGR{light, light, light};
+        });
+        ASSERT_EQ(0u, doc.Quire().SaveDIB(1, page));
+        delete page;
+        Planes planes = {};
+        ASSERT_TRUE(ReadStoredPlanes(doc.Quire(), &planes));
+        for (int threads : {1, 0})
+        {
+            KitSetThreadCount(threads);
+            CPageImageCodec codec(&doc.Quire());
+            for (bool display : {true, false})
+            {
+                UINT code = 99;
+                CDIB* got = display ? codec.DecodeDisplay(1, &code) : codec.DecodePlain(1);
+                ASSERT_TRUE(got != NULL) << size.w << " x " << size.h;
+                std::vector<BGR> want = ReferenceDecoding(planes, display);
+                ASSERT_EQ(size.w, got->GetWidth());
+                ASSERT_EQ(size.h, got->GetHeight());
+                int diff = 0;
+                for (int y = 0; y < size.h; y++)
+                    for (int x = 0; x < size.w; x++)
+                    {
+                        BGR a = PixelAt(got, x, y), b = want[(size_t)y * size.w + x];
+                        diff += a.b != b.b || a.g != b.g || a.r != b.r;
+                    }
+                EXPECT_EQ(0, diff) << size.w << " x " << size.h << (display ? " display" : " plain")
+                                   << ", threads " << threads;
+                delete got;
+            }
+        }
+        KitSetThreadCount(0);
+        KitFreeBitmap(&planes.y);
+        KitFreeBitmap(&planes.pb);
+        KitFreeBitmap(&planes.pr);
+    }
+}
+
+// SaveDIB codes the luminance beside the rest of its work: the streams are
+// the ones the writer makes from the same rows one by one.
+TEST(PageImage, SaveDIBStoresWhatTheRowWriterStores)
+{
+    CDIB* page = MakeDIB(203, 290, 300, [](int x, int y) {
+        return BGR{(BYTE)(x * 5 + y), (BYTE)(y * 3), (BYTE)((x ^ y) & 0xF0)};
+    });
+    Document a("whole.quire"), b("rows.quire");
+    ASSERT_EQ(0u, a.Quire().SaveDIB(1, page));
+    {
+        CPageImageCodec codec(&b.Quire());
+        CPageImageWriter* w = codec.StartSave(1, 203, 290, 300, 24, NULL, PAGEIMAGE_BGR, NULL);
+        ASSERT_TRUE(w != NULL);
+        for (int y = 0; y < 290; y++)
+            codec.SaveLine(y, (BYTE*)page->GetLine(y), w);
+        ASSERT_EQ(0u, codec.FinishSave(w));
+    }
+    delete page;
+    for (const char* name : {"Y.JBG", "PB.JPG", "PR.JPG", "THUMBNAIL.JPG", "SIGNATURE.JPG"})
+    {
+        std::string sa = a.GetStream(1, name), sb = b.GetStream(1, name);
+        EXPECT_FALSE(sa.empty()) << name;
+        EXPECT_TRUE(sa == sb) << name;
+    }
+}
+
+// GetPageDIB's block: header, rows of the padded stride, nothing else; the
+// handle is handed out only with the whole page in it.
+TEST(PageImage, PageHandleIsThePlainDecodingWithPaddedRows)
+{
+    Document doc("handle.quire", 2);
+    CDIB* page = MakeDIB(81, 37, 300, [](int x, int y) { return BGR{(BYTE)(x * 3), (BYTE)(y * 7), 200}; });
+    ASSERT_EQ(0u, doc.Quire().SaveDIB(1, page));
+    delete page;
+    HGLOBAL h = NULL;
+    ASSERT_EQ(0u, doc.Quire().GetPageHandle(1, &h));
+    ASSERT_TRUE(h != NULL);
+    const DWORD stride = (81 * 3 + 3) & ~3u;
+    ASSERT_GE(GlobalSize(h), 40 + stride * 37);
+    const BYTE* p = (const BYTE*)GlobalLock(h);
+    const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)p;
+    EXPECT_EQ(40u, bih->biSize);
+    EXPECT_EQ(24, bih->biBitCount);
+    EXPECT_EQ(stride * 37, bih->biSizeImage);
+    EXPECT_EQ(300u, CDIB::GetXRes(const_cast<BITMAPINFOHEADER*>(bih)));
+    CPageImageCodec codec(&doc.Quire());
+    CDIB* plain = codec.DecodePlain(1);
+    ASSERT_TRUE(plain != NULL);
+    for (int y = 0; y < 37; y++)
+        EXPECT_EQ(0, std::memcmp(p + 40 + y * stride, plain->GetLine(y), 81 * 3)) << "row " << y;
+    GlobalUnlock(h);
+    GlobalFree(h);
+    delete plain;
+
+    // Page 2 has no image: a code and no handle.
+    h = (HGLOBAL)this;
+    EXPECT_NE(0u, doc.Quire().GetPageHandle(2, &h));
+    EXPECT_TRUE(h == NULL);
 }
 
 // ---------------------------------------------------------------------------

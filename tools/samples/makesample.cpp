@@ -7,12 +7,14 @@
 // the recognised text (paragraphs, lines, words and their boxes, in the
 // skewed page's coordinates) matching what was painted.
 //
-// usage: makesample OUTPUT.quire [PAGES [SEED]]
+// usage: makesample [-bitmaps] OUTPUT.quire [PAGES [SEED [letter|a4]]]
 // Beside the document it writes OUTPUT.quire.txt: one line per page with
 // the page's words as built, and OUTPUT.quire.boxes: one line per word,
 // "page<TAB>left top right bottom<TAB>face<TAB>points weight italic
 // underline<TAB>word" (the box in 1/1440 inch), for checks of the words,
-// boxes and fonts read back.
+// boxes and fonts read back. With -bitmaps it keeps each page's scanned
+// image as it went into the document, OUTPUT.quire.page<N>.bmp, for checks
+// of the pages read back.
 #include <QuireFlat.h>
 
 #include <windows.h>
@@ -28,8 +30,9 @@
 namespace
 {
 const int kDpi = 300;
-const int kPageWidth = 2550;    // 8.5 inch
-const int kPageHeight = 3300;   // 11 inch
+// Letter (8.5 x 11 inch) unless A4 (210 x 297 mm) is asked for.
+int kPageWidth = 2550;
+int kPageHeight = 3300;
 const int kMargin = 300;        // 1 inch
 const double kPi = 3.14159265358979323846;
 
@@ -510,21 +513,37 @@ int BuildPage(int pageNo, const PageLayout& layout, const Skew& skew, const char
 
 int main(int argc, char** argv)
 {
+    bool keepBitmaps = argc > 1 && std::strcmp(argv[1], "-bitmaps") == 0;
+    if (keepBitmaps)
+    {
+        argc--;
+        argv++;
+    }
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: makesample OUTPUT.quire [PAGES [SEED]]\n");
+        std::fprintf(stderr, "usage: makesample [-bitmaps] OUTPUT.quire [PAGES [SEED [letter|a4]]]\n");
         return 2;
     }
     const char* output = argv[1];
     int pages = argc > 2 ? std::atoi(argv[2]) : 3;
     unsigned seed = argc > 3 ? (unsigned)std::atoi(argv[3]) : 1;
+    if (argc > 4 && std::strcmp(argv[4], "a4") == 0)
+    {
+        kPageWidth = 2480;
+        kPageHeight = 3508;
+    }
+    else if (argc > 4 && std::strcmp(argv[4], "letter") != 0)
+    {
+        std::fprintf(stderr, "makesample: the page size is letter or a4\n");
+        return 2;
+    }
     if (pages < 1 || pages > 50)
     {
         std::fprintf(stderr, "makesample: 1 to 50 pages\n");
         return 2;
     }
     Random rnd(seed);
-    std::string bmpPath = std::string(output) + ".page.bmp";
+    std::string scratchBmp = std::string(output) + ".page.bmp";
 
     CHECK(Create(output));
     if (!SetTitle("Sample scanned document") || !SetSubject("Synthetic scans for tests")
@@ -562,6 +581,9 @@ int main(int argc, char** argv)
         SelectObject(dc, old);
         DeleteObject(bmp);
         DeleteDC(dc);
+        std::string bmpPath = keepBitmaps
+                                  ? std::string(output) + ".page" + std::to_string(pageNo) + ".bmp"
+                                  : scratchBmp;
         if (!WriteBmp(bmpPath.c_str(), scanned, stride))
             return Fail("writing the page bitmap", 0);
 
@@ -570,7 +592,8 @@ int main(int argc, char** argv)
             return 1;
         allWords += words + "\n";
     }
-    DeleteFileA(bmpPath.c_str());
+    if (!keepBitmaps)
+        DeleteFileA(scratchBmp.c_str());
     CHECK(EndQuireDoc());
     if (!RecordSaveDate())
         return Fail("summary", 0);

@@ -37,8 +37,9 @@
  *                         (black and white, or palette), 4 and 8 (grey ramp
  *                         as grey, else palette) and 24 bits, with the
  *                         resolutions in dots per inch.
- *   KIT_FORMAT_JPEG  10   JPEG (ITU-T T.81) through WIC. The quality factor
- *                         runs from 2 (best) to 255 (smallest file); 0 means
+ *   KIT_FORMAT_JPEG  10   JPEG (ITU-T T.81) through libjpeg-turbo (built for
+ *                         the target by the setup). The quality factor runs
+ *                         from 2 (best) to 255 (smallest file); 0 means
  *                         the default factor 20; outside 0..255 it is
  *                         KIT_ERR_INVALID. The encoder's image quality
  *                         is q = 100 - (factor * 100 + 127) / 255, limited to
@@ -46,7 +47,8 @@
  *                         factor 100 gives 61 (Wine's encoder ignores it and
  *                         always codes at 75). 8-bit bitmaps are coded as one
  *                         grey component (each pixel the grey level of its
- *                         palette entry), 24-bit ones as YCbCr. The JFIF
+ *                         palette entry), 24-bit ones as YCbCr with
+ *                         the colour halved both ways (4:2:0). The JFIF
  *                         header carries the resolutions in dots per inch,
  *                         or no unit when the bitmap has none (loading then
  *                         gives 0). Loading refuses, before allocating, frame
@@ -59,8 +61,11 @@
  *                         of each pixel's palette entry on the n-bit ramp,
  *                         Gray-coded when n > 1 (a standard decoder gives
  *                         the PGM of that level); loading gives the grey
- *                         ramp as palette. The resolution travels in a
- *                         comment segment ("QKRES") that decoders skip.
+ *                         ramp as palette, or 8-bit grey levels when the
+ *                         caller asks for 8 bits. The resolution travels in
+ *                         a comment segment ("QKRES") that decoders skip.
+ *                         The bit planes are coded and decoded on several
+ *                         threads (KitSetThreadCount).
  *
  * Loading (KitLoadFile) finds the format from the data itself: each codec's
  * Probe looks at the first bytes. Loaded bitmaps are top-down.
@@ -239,6 +244,14 @@ KITAPI int  KitChannelMap(KITBITMAP* bmp, const BYTE* map, int channel);
 KITAPI int  KitBrightness(KITBITMAP* bmp, int amount);     /* -1000..1000 */
 KITAPI int  KitContrast(KITBITMAP* bmp, int amount);       /* -1000..1000 */
 
+/* --- threads ------------------------------------------------------------- */
+
+/* How many threads the kit's codecs and bulk pixel work may use at once:
+ * 0 (the default) as many as the machine has processors, 1 only the
+ * caller's. Results never depend on it. */
+KITAPI int  KitSetThreadCount(int threads);
+KITAPI int  KitGetThreadCount(void);
+
 /* --- files ---------------------------------------------------------------- */
 
 KITAPI int  KitRedirectIO(KITOPENPROC open, KITREADPROC read, KITWRITEPROC write,
@@ -247,6 +260,17 @@ KITAPI int  KitRedirectIO(KITOPENPROC open, KITREADPROC read, KITWRITEPROC write
  * KIT_ORDER_GRAY converts to grey. The bitmap is created by the call. */
 KITAPI int  KitLoadFile(const char* name, KITBITMAP* bmp, int bitsPerPixel,
                         int colorOrder, void* reserved);
+/* Loads a file as 8-bit grey a block of rows at a time, top row first,
+ * without ever holding the whole picture where the format allows it (JBIG:
+ * a stripe at a time, the bit planes decoded on several threads ahead of
+ * the caller; other formats are loaded whole and handed over as one block).
+ * proc is called first with rows 0 and the picture's size and resolutions
+ * in `info` (no pixels), then for each block with info describing the
+ * block's rows (Height rows of BytesPerLine bytes at Data) and the picture
+ * row of its first row; it returns KIT_SUCCESS to go on, or a KIT_ERR_ code
+ * that stops the load and is returned. */
+typedef int (__cdecl *KITROWSPROC)(void* user, const KITBITMAP* info, int firstRow, int rows);
+KITAPI int  KitLoadFileRows(const char* name, KITROWSPROC proc, void* user);
 /* bitsPerPixel 0 keeps the bitmap's depth. */
 KITAPI int  KitSaveFile(const char* name, KITBITMAP* bmp, int format,
                         int bitsPerPixel, int quality, DWORD flags);

@@ -1,7 +1,9 @@
 // File and stream input and output, the codec registry, load and save.
 #include "kitinternal.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <new>
 
 using namespace kit;
 
@@ -13,6 +15,7 @@ struct KITIO {
     KITWRITEPROC write;
     KITSEEKPROC seek;
     void* user;
+    int wantBits;       // what the loader's caller asked for (KitLoadFile)
 };
 
 namespace {
@@ -35,6 +38,7 @@ const int kMaxCodecs = 16;
 KITCODEC g_codecs[kMaxCodecs];
 int g_codecCount = 0;
 bool g_builtinsAdded = false;
+std::atomic<int> g_threads{0};
 
 void AddBuiltins()
 {
@@ -109,6 +113,40 @@ const KITCODEC* Probe(KITIO* io)
 }
 
 } // namespace
+
+int kit::IoWantedBits(KITIO* io)
+{
+    return io ? io->wantBits : 0;
+}
+
+kit::Buffer::~Buffer()
+{
+    std::free(data);
+}
+
+int kit::ReadAll(KITIO* io, Buffer* buf, LONGLONG maxBytes)
+{
+    LONGLONG length = KitIoLength(io);
+    if (length < 0)
+        return KIT_ERR_FILEIO;
+    if (length == 0)
+        return KIT_ERR_BADDATA;
+    if (length > maxBytes)
+        return KIT_ERR_TOOBIG;
+    if (KitIoSeek(io, 0, KIT_SEEK_SET) != 0)
+        return KIT_ERR_FILEIO;
+    buf->data = static_cast<BYTE*>(std::malloc((size_t)length));
+    if (!buf->data)
+        return KIT_ERR_NOMEMORY;
+    int got = KitIoRead(io, buf->data, (DWORD)length);
+    if (got < 0)
+        return got;
+    if ((LONGLONG)got != length)
+        return KIT_ERR_BADDATA;
+    buf->size = (DWORD)got;
+    return KIT_SUCCESS;
+}
+
 
 extern "C" {
 
@@ -195,6 +233,24 @@ KITAPI LONGLONG KitIoLength(KITIO* io)
     return end;
 }
 
+KITAPI int KitSetThreadCount(int threads)
+{
+    if (threads < 0)
+        return KIT_ERR_INVALID;
+    g_threads = threads;
+    return KIT_SUCCESS;
+}
+
+KITAPI int KitGetThreadCount(void)
+{
+    int n = g_threads;
+    if (n > 0)
+        return n;
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    return si.dwNumberOfProcessors > 0 ? (int)si.dwNumberOfProcessors : 1;
+}
+
 KITAPI int KitRegisterCodec(const KITCODEC* codec)
 {
     if (!codec || codec->StructSize < sizeof(KITCODEC) || codec->Format <= 0)
@@ -241,6 +297,30 @@ KITAPI int KitRedirectIO(KITOPENPROC open, KITREADPROC read, KITWRITEPROC write,
     return KIT_SUCCESS;
 }
 
+// A codec that throws fails with a code: nothing thrown inside a codec
+// (out of memory or anything else) leaves the kit.
+static int GuardedLoad(const KITCODEC* codec, KITIO* io, KITBITMAP* bmp)
+{
+    try {
+        return codec->Load(io, bmp);
+    } catch (const std::bad_alloc&) {
+        return KIT_ERR_NOMEMORY;
+    } catch (...) {
+        return KIT_ERR_BADDATA;
+    }
+}
+
+static int GuardedSave(const KITCODEC* codec, KITIO* io, KITBITMAP* bmp, int quality)
+{
+    try {
+        return codec->Save(io, bmp, quality);
+    } catch (const std::bad_alloc&) {
+        return KIT_ERR_NOMEMORY;
+    } catch (...) {
+        return KIT_ERR_FILEIO;
+    }
+}
+
 KITAPI int KitLoadFile(const char* name, KITBITMAP* bmp, int bitsPerPixel, int colorOrder, void*)
 {
     if (!bmp)
@@ -250,17 +330,52 @@ KITAPI int KitLoadFile(const char* name, KITBITMAP* bmp, int bitsPerPixel, int c
     int rc = OpenIO(&io, name, KIT_OPEN_READ);
     if (rc != KIT_SUCCESS)
         return rc;
+    io.wantBits = bitsPerPixel;
     const KITCODEC* codec = Probe(&io);
     if (!codec) {
         rc = KIT_ERR_FORMAT;
     } else {
-        rc = codec->Load(&io, bmp);
+        rc = GuardedLoad(codec, &io, bmp);
         if (rc == KIT_SUCCESS && (!bmp->Data || bmp->StructSize != sizeof(KITBITMAP)))
             rc = KIT_ERR_BADDATA;
         if (rc == KIT_SUCCESS)
             rc = ConvertDepth(bmp, bitsPerPixel, colorOrder);
         if (rc != KIT_SUCCESS)
             KitFreeBitmap(bmp);
+    }
+    CloseIO(&io, false);
+    return rc;
+}
+
+KITAPI int KitLoadFileRows(const char* name, KITROWSPROC proc, void* user)
+{
+    if (!proc)
+        return KIT_ERR_INVALID;
+    KITIO io;
+    int rc = OpenIO(&io, name, KIT_OPEN_READ);
+    if (rc != KIT_SUCCESS)
+        return rc;
+    io.wantBits = 8;
+    const KITCODEC* codec = Probe(&io);
+    if (!codec) {
+        rc = KIT_ERR_FORMAT;
+    } else if (IsKitJbig(codec)) {
+        rc = JbigLoadRows(&io, proc, user);
+    } else {
+        KITBITMAP bmp = {};
+        rc = codec->Load(&io, &bmp);
+        if (rc == KIT_SUCCESS && (!bmp.Data || bmp.StructSize != sizeof(KITBITMAP)))
+            rc = KIT_ERR_BADDATA;
+        if (rc == KIT_SUCCESS)
+            rc = ConvertDepth(&bmp, 8, KIT_ORDER_GRAY);
+        if (rc == KIT_SUCCESS && bmp.RowOrder != KIT_ROWS_TOPDOWN)
+            rc = KitSetRowOrder(&bmp, KIT_ROWS_TOPDOWN);
+        if (rc == KIT_SUCCESS)
+            rc = proc(user, &bmp, 0, 0);
+        if (rc == KIT_SUCCESS)
+            rc = proc(user, &bmp, 0, bmp.Height);
+        if (bmp.Data)
+            KitFreeBitmap(&bmp);
     }
     CloseIO(&io, false);
     return rc;
@@ -290,7 +405,7 @@ KITAPI int KitSaveFile(const char* name, KITBITMAP* bmp, int format, int bitsPer
     KITIO io;
     int rc = OpenIO(&io, name, KIT_OPEN_WRITE);
     if (rc == KIT_SUCCESS) {
-        rc = codec->Save(&io, what, quality);
+        rc = GuardedSave(codec, &io, what, quality);
         int closed = CloseIO(&io, rc == KIT_SUCCESS);
         if (rc == KIT_SUCCESS)
             rc = closed;

@@ -68,6 +68,29 @@ void PixelBGR(const KITBITMAP* bmp, const BYTE* row, int x, BYTE* bgr);
 int BitmapFromParsed(const BYTE* src, const KITDIBINFO& info, KITBITMAP* bmp, int rowOrder);
 int ConvertDepth(KITBITMAP* bmp, int bpp, int colorOrder);
 
+// The depth the caller of KitLoadFile asked for (0: as stored), so that a
+// codec can produce it straight away instead of the kit converting after.
+int IoWantedBits(KITIO* io);
+
+// The whole input of a codec in one block: the compressed data of any page
+// is small beside its pixels.
+struct Buffer {
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    Buffer() = default;
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+    ~Buffer();
+};
+// KIT_ERR_BADDATA for empty or short input, KIT_ERR_TOOBIG beyond maxBytes.
+int ReadAll(KITIO* io, Buffer* buf, LONGLONG maxBytes = KIT_MAX_IMAGE_BYTES);
+
+inline unsigned Be16(const BYTE* p) { return (p[0] << 8) | p[1]; }
+
+// The kit's own JBIG codec and its row-by-row loading (KitLoadFileRows).
+bool IsKitJbig(const KITCODEC* codec);
+int JbigLoadRows(KITIO* io, KITROWSPROC proc, void* user);
+
 struct CodecRegistry;
 const KITCODEC* BmpCodec();
 

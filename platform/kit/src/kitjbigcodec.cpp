@@ -64,18 +64,6 @@ void ReadResolution(const BYTE* data, size_t size, KITBITMAP* bmp)
     }
 }
 
-bool StripesOuter(uint8_t order)
-{
-    switch (order & 7) {
-    case jbig::kOrderIleave | jbig::kOrderSmid:
-    case jbig::kOrderSeq:
-    case jbig::kOrderSeq | jbig::kOrderIleave:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int __cdecl JbigProbe(const BYTE* head, DWORD count)
 {
     jbig::Format f;
@@ -83,120 +71,208 @@ int __cdecl JbigProbe(const BYTE* head, DWORD count)
            jbig::ReadHeader(head, count, &f) == jbig::Error::kOk;
 }
 
-// Collects the decoded planes into the kit bitmap a block of rows at a time
-// (a stripe when the stream interleaves the planes within each stripe).
-class BitmapSink : public jbig::RowSink {
+// Turns rows of decoded planes into pixels eight at a time: the Gray code
+// is undone across whole plane bytes (each binary plane is the one above
+// XOR its Gray plane), then the pixels are packed at the stored depth or,
+// for 8-bit grey, laid out as the grey levels of the ramp.
+class PlaneMerger {
 public:
-    explicit BitmapSink(KITBITMAP* bmp) : bmp_(bmp) {}
-
-    bool Begin(const jbig::Format& f) override
+    bool Init(const jbig::Format& f, bool grey8)
     {
         if (f.planes < 1 || f.planes > 8)
             return false;
         bits_ = f.planes;
         width_ = f.width;
-        height_ = f.height;
-        blockRows_ = StripesOuter(f.order) && f.stripeRows < f.height ? f.stripeRows : f.height;
-        if (KitCreateBitmap(bmp_, KIT_MEMORY_CONVENTIONAL, (int)f.width, (int)f.height,
-                            (int)f.planes, KIT_ORDER_BGR, nullptr, KIT_ROWS_TOPDOWN,
-                            nullptr, 0) != KIT_SUCCESS)
-            return false;
-        // A whole frame of values (planes outside stripes) can exceed what a
-        // vector may hold: that is length_error, not bad_alloc.
-        try {
-            values_.assign((size_t)blockRows_ * width_, 0);
-        } catch (const std::exception&) {
-            KitFreeBitmap(bmp_);
-            return false;
+        grey8_ = grey8;
+        const unsigned top = (1u << bits_) - 1;
+        for (unsigned v = 0; v <= top; ++v)
+            ramp_[v] = (BYTE)(top ? (v * 255 + top / 2) / top : 0);
+        if (bits_ == 1)   // the plane's 1 is black
+            ramp_[0] = 255, ramp_[1] = 0;
+        if (!grey8_ && bits_ != 8 && bits_ != 1) {
+            // Plane p's table puts pixel k's bit where the packed row wants it.
+            const unsigned n = bits_;
+            pack_.assign((size_t)n * 256, 0);
+            for (unsigned p = 0; p < n; ++p)
+                for (unsigned b = 0; b < 256; ++b) {
+                    uint64_t x = 0;
+                    for (unsigned k = 0; k < 8; ++k)
+                        if ((b >> (7 - k)) & 1)
+                            x |= (uint64_t)1 << (8 * n - n * (k + 1) + (n - 1 - p));
+                    pack_[(size_t)p * 256 + b] = x;
+                }
         }
         return true;
     }
 
-    void Row(unsigned plane, uint32_t y, const uint8_t* row) override
+    // One row: byte `off` on of every plane into d.
+    void Row(const uint8_t* const* planes, size_t off, BYTE* d) const
     {
-        if (plane >= bits_ || y >= height_)
+        const unsigned n = bits_;
+        if (grey8_ || n == 8) {
+            jbig::MergePlaneRows(planes, off, width_, n, n > 1, d);
+            if (grey8_)
+                for (uint32_t x = 0; x < width_; ++x)
+                    d[x] = ramp_[d[x]];
             return;
-        if (!open_ || y < base_ || y >= base_ + blockRows_) {
-            Flush();
-            base_ = y - y % blockRows_;
-            open_ = true;
         }
-        jbig::AddPlaneRow(row, width_, bits_, plane,
-                          values_.data() + (size_t)(y - base_) * width_);
+        const size_t groups = (width_ + 7) / 8;
+        const size_t rowBytes = ((size_t)width_ * n + 7) / 8;
+        for (size_t g = 0; g < groups; ++g) {
+            BYTE bin[8];
+            BYTE prev = 0;
+            for (unsigned p = 0; p < n; ++p) {
+                // Planes of more than one bit are Gray-coded.
+                prev = n > 1 ? (BYTE)(prev ^ planes[p][off + g]) : planes[p][off + g];
+                bin[p] = prev;
+            }
+            const size_t at = g * n;
+            const size_t room = rowBytes - at < 8 ? rowBytes - at : 8;
+            BYTE out[8];
+            if (n == 1 && !grey8_) {
+                out[0] = (BYTE)~bin[0];   // black is 1 in the plane, index 0 here
+            } else {
+                uint64_t v = 0;
+                for (unsigned p = 0; p < n; ++p)
+                    v |= pack_[(size_t)p * 256 + bin[p]];
+                for (unsigned k = 0; k < n; ++k)
+                    out[k] = (BYTE)(v >> (8 * (n - 1 - k)));
+            }
+            std::memcpy(d + at, out, room);
+        }
     }
 
-    // Moves the block of values into the bitmap's rows.
-    void Flush()
+private:
+    unsigned bits_ = 1;
+    uint32_t width_ = 0;
+    bool grey8_ = false;
+    BYTE ramp_[256] = {};
+    std::vector<uint64_t> pack_;
+};
+
+// Decodes into a kit bitmap at the stored depth, or 8-bit grey.
+class BitmapSink : public jbig::StripeSink {
+public:
+    BitmapSink(KITBITMAP* bmp, bool grey8) : bmp_(bmp), grey8_(grey8) {}
+
+    bool Begin(const jbig::Format& f) override
     {
-        if (!open_)
-            return;
-        uint32_t end = base_ + blockRows_ < height_ ? base_ + blockRows_ : height_;
-        for (uint32_t y = base_; y < end; ++y) {
-            uint8_t* v = values_.data() + (size_t)(y - base_) * width_;
-            if (bits_ > 1)
-                jbig::GrayToBinary(v, width_, bits_);
-            BYTE* d = KitRowPointer(bmp_, (int)y);
-            if (bits_ == 8) {
-                std::memcpy(d, v, width_);
-            } else {
-                for (uint32_t x = 0; x < width_; ++x)
-                    SetPixelIndex(d, (int)x, (int)bits_, bits_ == 1 ? 1u - v[x] : v[x]);
-            }
-            std::memset(v, 0, width_);
+        try {
+            if (!merger_.Init(f, grey8_))
+                return false;
+        } catch (const std::exception&) {
+            return false;
         }
-        open_ = false;
+        return KitCreateBitmap(bmp_, KIT_MEMORY_CONVENTIONAL, (int)f.width, (int)f.height,
+                               grey8_ ? 0 : (int)f.planes, KIT_ORDER_BGR, nullptr,
+                               KIT_ROWS_TOPDOWN, nullptr, 0) == KIT_SUCCESS;
+    }
+
+    bool Stripe(uint32_t y0, uint32_t rows, const uint8_t* const* planes, size_t stride) override
+    {
+        for (uint32_t r = 0; r < rows; ++r)
+            merger_.Row(planes, r * stride, KitRowPointer(bmp_, (int)(y0 + r)));
+        return true;
     }
 
 private:
     KITBITMAP* bmp_;
-    unsigned bits_ = 1;
-    uint32_t width_ = 0, height_ = 0, blockRows_ = 1, base_ = 0;
-    bool open_ = false;
-    std::vector<uint8_t> values_;
+    bool grey8_;
+    PlaneMerger merger_;
 };
+
+// Hands 8-bit grey rows to a caller a stripe at a time.
+class RowsSink : public jbig::StripeSink {
+public:
+    RowsSink(KITROWSPROC proc, void* user, const KITBITMAP& info)
+        : proc_(proc), user_(user), info_(info) {}
+
+    bool Begin(const jbig::Format& f) override
+    {
+        try {
+            if (!merger_.Init(f, true))
+                return false;
+            stride_ = ((size_t)f.width + 3) & ~(size_t)3;
+            block_.assign(stride_ * (f.stripeRows < f.height ? f.stripeRows : f.height), 0);
+        } catch (const std::exception&) {
+            rc_ = KIT_ERR_NOMEMORY;
+            return false;
+        }
+        info_.Width = (int)f.width;
+        info_.Height = (int)f.height;
+        rc_ = proc_(user_, &info_, 0, 0);
+        return rc_ == KIT_SUCCESS;
+    }
+
+    bool Stripe(uint32_t y0, uint32_t rows, const uint8_t* const* planes, size_t stride) override
+    {
+        for (uint32_t r = 0; r < rows; ++r)
+            merger_.Row(planes, r * stride, block_.data() + r * stride_);
+        KITBITMAP b = info_;
+        b.Height = (int)rows;
+        b.BytesPerLine = (int)stride_;
+        b.Data = block_.data();
+        b.Size = (DWORD)(stride_ * rows);
+        rc_ = proc_(user_, &b, (int)y0, (int)rows);
+        return rc_ == KIT_SUCCESS;
+    }
+
+    int Result() const { return rc_; }
+
+private:
+    KITROWSPROC proc_;
+    void* user_;
+    KITBITMAP info_;
+    PlaneMerger merger_;
+    size_t stride_ = 0;
+    std::vector<BYTE> block_;
+    int rc_ = KIT_SUCCESS;
+};
+
+jbig::Limits KitLimits()
+{
+    jbig::Limits limits;
+    limits.maxWidth = KIT_MAX_DIMENSION;
+    limits.maxHeight = KIT_MAX_DIMENSION;
+    limits.maxPlanes = 8;
+    limits.maxBytes = KIT_MAX_IMAGE_BYTES;
+    return limits;
+}
+
+int KitCodeOf(jbig::Error e)
+{
+    return e == jbig::Error::kNoMemory ? KIT_ERR_NOMEMORY
+           : e == jbig::Error::kTooLarge ? KIT_ERR_TOOBIG
+                                         : KIT_ERR_BADDATA;
+}
+
+// The whole stream in memory: the decoder finds every stripe first.
+int ReadStream(KITIO* io, Buffer* in)
+{
+    int rc = ReadAll(io, in, kMaxStreamBytes);
+    return rc == KIT_SUCCESS && in->size < kHeaderBytes ? KIT_ERR_BADDATA : rc;
+}
 
 int __cdecl JbigLoad(KITIO* io, KITBITMAP* bmp)
 {
-    LONGLONG length = KitIoLength(io);
-    if (length < 0)
-        return KIT_ERR_FILEIO;
-    if (length < 20)
-        return KIT_ERR_BADDATA;
-    if (length > kMaxStreamBytes)
-        return KIT_ERR_TOOBIG;
-    BYTE* data = static_cast<BYTE*>(std::malloc((size_t)length));
-    if (!data)
-        return KIT_ERR_NOMEMORY;
-    int rc;
-    int got = KitIoRead(io, data, (DWORD)length);
-    if (got < 0) {
-        rc = got;
-    } else {
-        jbig::Limits limits;
-        limits.maxWidth = KIT_MAX_DIMENSION;
-        limits.maxHeight = KIT_MAX_DIMENSION;
-        limits.maxPlanes = 8;
-        limits.maxBytes = KIT_MAX_IMAGE_BYTES;
-        BitmapSink sink(bmp);
-        jbig::Error e;
-        try {
-            e = jbig::Decode(data, (size_t)got, &sink, limits);
-        } catch (const std::exception&) {   // bad_alloc, length_error
-            e = jbig::Error::kNoMemory;
-        }
-        if (e == jbig::Error::kOk) {
-            sink.Flush();
-            ReadResolution(data, (size_t)got, bmp);
-            rc = KIT_SUCCESS;
-        } else {
-            rc = e == jbig::Error::kNoMemory ? KIT_ERR_NOMEMORY
-                 : e == jbig::Error::kTooLarge ? KIT_ERR_TOOBIG
-                                               : KIT_ERR_BADDATA;
-            KitFreeBitmap(bmp);
-        }
+    Buffer in;
+    int rc = ReadStream(io, &in);
+    if (rc != KIT_SUCCESS)
+        return rc;
+    BitmapSink sink(bmp, IoWantedBits(io) == 8);
+    jbig::Error e;
+    try {
+        e = jbig::Decode(in.data, in.size, &sink, KitLimits(), (unsigned)KitGetThreadCount());
+    } catch (const std::exception&) {   // bad_alloc, length_error
+        e = jbig::Error::kNoMemory;
     }
-    std::free(data);
-    return rc;
+    if (e != jbig::Error::kOk) {
+        if (bmp->Data)
+            KitFreeBitmap(bmp);
+        return KitCodeOf(e);
+    }
+    ReadResolution(in.data, in.size, bmp);
+    return KIT_SUCCESS;
 }
 
 int __cdecl JbigSave(KITIO* io, KITBITMAP* bmp, int)
@@ -205,7 +281,7 @@ int __cdecl JbigSave(KITIO* io, KITBITMAP* bmp, int)
     if (bits < 1 || bits > 8)
         return KIT_ERR_DEPTH;
     const unsigned top = (1u << bits) - 1;
-    BYTE q[256];
+    BYTE q[256] = {};
     for (unsigned i = 0; i <= top; ++i) {
         const RGBQUAD& c = bmp->Palette[i];
         unsigned level = GreyOf(c.rgbRed, c.rgbGreen, c.rgbBlue);
@@ -219,65 +295,84 @@ int __cdecl JbigSave(KITIO* io, KITBITMAP* bmp, int)
     f.height = (uint32_t)bmp->Height;
     f.planes = (unsigned)bits;
     const uint32_t w = f.width;
-    const uint32_t l0 = f.stripeRows < f.height ? f.stripeRows : f.height;
 
-    std::vector<uint8_t> out;
-    std::vector<uint8_t> values;
+    // The planes first, rows split across threads: the pixels' levels
+    // (Gray-coded above) and their bits, eight pixels at a time.
+    const size_t stride = f.stride();
+    const unsigned threads = (unsigned)KitGetThreadCount();
+    int written = KIT_SUCCESS;
     jbig::Error e;
     try {
-        values.resize((size_t)l0 * w);
-        uint32_t cached = 0xFFFFFFFFu;
-        auto source = [&](unsigned plane, uint32_t y, uint8_t* row) {
-            uint32_t stripe = y / l0;
-            if (stripe != cached) {
-                cached = stripe;
-                uint32_t y0 = stripe * l0;
-                uint32_t y1 = y0 + l0 < f.height ? y0 + l0 : f.height;
-                for (uint32_t r = y0; r < y1; ++r) {
-                    const BYTE* s = KitPictureRow(bmp, (int)r);
-                    uint8_t* v = values.data() + (size_t)(r - y0) * w;
-                    if (bits == 8) {
-                        for (uint32_t x = 0; x < w; ++x)
-                            v[x] = q[s[x]];
-                    } else {
-                        // Packed indices, most significant bits first.
-                        const unsigned mask = (1u << bits) - 1;
-                        uint32_t acc = 0;
-                        int have = 0;
-                        const BYTE* in = s;
-                        for (uint32_t x = 0; x < w; ++x) {
-                            if (have < bits) {
-                                acc = (acc << 8) | *in++;
-                                have += 8;
-                            }
-                            have -= bits;
-                            v[x] = q[(acc >> have) & mask];
-                        }
+        std::vector<uint8_t> planes((size_t)bits * stride * f.height);
+        std::vector<uint8_t*> rows((size_t)bits);
+        for (int p = 0; p < bits; ++p)
+            rows[(size_t)p] = planes.data() + (size_t)p * stride * f.height;
+        const unsigned bands = threads * 4 < f.height ? threads * 4 : f.height;
+        std::vector<std::vector<uint8_t>> values(bands);
+        jbig::RunParallel(bands, threads, [&](unsigned band) {
+            const uint32_t y0 = (uint32_t)((uint64_t)f.height * band / bands);
+            const uint32_t y1 = (uint32_t)((uint64_t)f.height * (band + 1) / bands);
+            std::vector<uint8_t>& v = values[band];
+            v.resize(w);
+            for (uint32_t y = y0; y < y1; ++y) {
+                const BYTE* s = KitPictureRow(bmp, (int)y);
+                if (bits == 8) {
+                    for (uint32_t x = 0; x < w; ++x)
+                        v[x] = q[s[x]];
+                } else {
+                    // Packed indices, most significant bits first: eight
+                    // pixels are `bits` whole bytes.
+                    uint32_t x = 0;
+                    const BYTE* in = s;
+                    for (; x + 8 <= w; x += 8, in += bits) {
+                        uint64_t p = 0;
+                        for (int i = 0; i < bits; ++i)
+                            p = (p << 8) | in[i];
+                        for (int k = 7; k >= 0; --k, p >>= bits)
+                            v[x + (uint32_t)k] = q[p & top];
                     }
+                    for (; x < w; ++x)
+                        v[x] = q[PixelIndex(s, (int)x, bits)];
                 }
+                jbig::SplitPlaneRows(v.data(), w, (unsigned)bits, false, rows.data(),
+                                     (size_t)y * stride);
             }
-            jbig::ExtractPlaneRow(values.data() + (size_t)(y - stripe * l0) * w, w,
-                                  (unsigned)bits, plane, false, row);
+        });
+        auto source = [&](unsigned plane, uint32_t y, uint8_t* row) {
+            std::memcpy(row, rows[plane] + (size_t)y * stride, stride);
         };
-        e = jbig::Encode(f, source, &out);
+        // Written as the stripes are coded; the resolution comment goes
+        // right after the header.
+        bool first = true;
+        auto sink = [&](const uint8_t* data, size_t size) {
+            if (first) {
+                first = false;
+                if (size != kHeaderBytes)
+                    return false;
+                BYTE res[kResSegment] = {0xFF, 0x07};
+                PutBe32(res + 2, sizeof(kResTag) + 8);
+                std::memcpy(res + 6, kResTag, sizeof(kResTag));
+                PutBe32(res + 6 + sizeof(kResTag),
+                        bmp->XResolution > 0 ? (DWORD)bmp->XResolution : 0);
+                PutBe32(res + 10 + sizeof(kResTag),
+                        bmp->YResolution > 0 ? (DWORD)bmp->YResolution : 0);
+                written = KitIoWrite(io, data, (DWORD)size);
+                if (written == KIT_SUCCESS)
+                    written = KitIoWrite(io, res, (DWORD)sizeof(res));
+                return written == KIT_SUCCESS;
+            }
+            written = KitIoWrite(io, data, (DWORD)size);
+            return written == KIT_SUCCESS;
+        };
+        e = jbig::Encode(f, source, sink, threads);
     } catch (const std::bad_alloc&) {
         return KIT_ERR_NOMEMORY;
     }
+    if (e == jbig::Error::kAborted)
+        return written != KIT_SUCCESS ? written : KIT_ERR_INVALID;
     if (e == jbig::Error::kNoMemory)
         return KIT_ERR_NOMEMORY;
-    if (e != jbig::Error::kOk || out.size() < kHeaderBytes)
-        return KIT_ERR_INVALID;
-    BYTE res[kResSegment] = {0xFF, 0x07};
-    PutBe32(res + 2, sizeof(kResTag) + 8);
-    std::memcpy(res + 6, kResTag, sizeof(kResTag));
-    PutBe32(res + 6 + sizeof(kResTag), bmp->XResolution > 0 ? (DWORD)bmp->XResolution : 0);
-    PutBe32(res + 10 + sizeof(kResTag), bmp->YResolution > 0 ? (DWORD)bmp->YResolution : 0);
-    int rc = KitIoWrite(io, out.data(), (DWORD)kHeaderBytes);
-    if (rc == KIT_SUCCESS)
-        rc = KitIoWrite(io, res, (DWORD)sizeof(res));
-    if (rc == KIT_SUCCESS)
-        rc = KitIoWrite(io, out.data() + kHeaderBytes, (DWORD)(out.size() - kHeaderBytes));
-    return rc;
+    return e == jbig::Error::kOk ? KIT_SUCCESS : KIT_ERR_INVALID;
 }
 
 const KITCODEC kJbig = {
@@ -285,6 +380,42 @@ const KITCODEC kJbig = {
     KIT_DEPTH(1) | KIT_DEPTH(2) | KIT_DEPTH(3) | KIT_DEPTH(4) | KIT_DEPTH(5) | KIT_DEPTH(6) |
         KIT_DEPTH(7) | KIT_DEPTH(8),
     JbigProbe, JbigLoad, JbigSave};
+
+} // namespace
+
+bool kit::IsKitJbig(const KITCODEC* codec)
+{
+    return codec && codec->Load == JbigLoad;
+}
+
+int kit::JbigLoadRows(KITIO* io, KITROWSPROC proc, void* user)
+{
+    Buffer in;
+    int rc = ReadStream(io, &in);
+    if (rc != KIT_SUCCESS)
+        return rc;
+    KITBITMAP info = {};
+    info.StructSize = sizeof(KITBITMAP);
+    info.BitsPerPixel = 8;
+    info.ColorOrder = KIT_ORDER_GRAY;
+    info.RowOrder = KIT_ROWS_TOPDOWN;
+    info.Colors = 256;
+    for (int i = 0; i < 256; ++i)
+        info.Palette[i].rgbRed = info.Palette[i].rgbGreen = info.Palette[i].rgbBlue = (BYTE)i;
+    ReadResolution(in.data, in.size, &info);
+    RowsSink sink(proc, user, info);
+    jbig::Error e;
+    try {
+        e = jbig::Decode(in.data, in.size, &sink, KitLimits(), (unsigned)KitGetThreadCount());
+    } catch (const std::exception&) {
+        e = jbig::Error::kNoMemory;
+    }
+    if (e == jbig::Error::kOk)
+        return KIT_SUCCESS;
+    return sink.Result() != KIT_SUCCESS ? sink.Result() : KitCodeOf(e);
+}
+
+namespace {
 
 // Registered when the kit is loaded: the codec needs nothing from outside.
 struct Registrar {

@@ -1,14 +1,9 @@
-// JPEG and TIFF through the platform's imaging component (WIC).
+// TIFF through the platform's imaging component (WIC).
 //
-// Both codecs move whole files between the kit's KITIO and a memory stream:
+// The codec moves whole files between the kit's KITIO and a memory stream:
 // WIC reads and writes that stream, so the caller's stream (an OLE stream
 // behind KitRedirectIO, or a file) sees one plain read or one plain write,
 // and nothing is written to it when the encoder fails half-way.
-//
-// JPEG input is walked marker by marker before WIC sees it: the frame size
-// is checked against the kit's limits and against what the data can hold,
-// so a damaged or hostile header never makes anyone allocate for a picture
-// that is not there, and a file cut short is refused instead of padded.
 #include "kitinternal.h"
 
 #include <objbase.h>
@@ -77,151 +72,6 @@ int CreateFactory(Com<IWICImagingFactory>& factory)
     HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_IWICImagingFactory, reinterpret_cast<void**>(factory.Out()));
     return SUCCEEDED(hr) ? KIT_SUCCESS : KitCode(hr, KIT_ERR_NOCODEC);
-}
-
-// --- reading the whole input -----------------------------------------------
-
-struct Buffer {
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    ~Buffer() { std::free(data); }
-};
-
-// Compressed data never needs to be larger than the largest picture.
-const DWORD kMaxInputBytes = KIT_MAX_IMAGE_BYTES;
-
-int ReadAll(KITIO* io, Buffer* buf)
-{
-    LONGLONG length = KitIoLength(io);
-    if (length < 0)
-        return KIT_ERR_FILEIO;
-    if (length == 0)
-        return KIT_ERR_BADDATA;
-    if (length > (LONGLONG)kMaxInputBytes)
-        return KIT_ERR_TOOBIG;
-    if (KitIoSeek(io, 0, KIT_SEEK_SET) != 0)
-        return KIT_ERR_FILEIO;
-    buf->data = static_cast<BYTE*>(std::malloc((size_t)length));
-    if (!buf->data)
-        return KIT_ERR_NOMEMORY;
-    int got = KitIoRead(io, buf->data, (DWORD)length);
-    if (got < 0)
-        return got;
-    if ((LONGLONG)got != length)
-        return KIT_ERR_BADDATA;
-    buf->size = (DWORD)got;
-    return KIT_SUCCESS;
-}
-
-unsigned Be16(const BYTE* p) { return (p[0] << 8) | p[1]; }
-
-// --- JPEG structure ------------------------------------------------------------
-
-struct JpegInfo {
-    int width = 0;
-    int height = 0;
-    int components = 0;
-    bool jfif = false;
-    int densityUnit = 0;
-    int xDensity = 0;
-    int yDensity = 0;
-};
-
-// Walks the markers from SOI to EOI: one supported frame header, at least
-// one scan, every segment inside the data, and the end marker really there.
-int ScanJpeg(const BYTE* d, DWORD n, JpegInfo* info)
-{
-    if (n < 4 || d[0] != 0xFF || d[1] != 0xD8)
-        return KIT_ERR_BADDATA;
-    bool frame = false, scan = false;
-    DWORD pos = 2;
-    for (;;) {
-        if (pos >= n || d[pos] != 0xFF)
-            return KIT_ERR_BADDATA;
-        while (pos < n && d[pos] == 0xFF)   // fill bytes
-            ++pos;
-        if (pos >= n)
-            return KIT_ERR_BADDATA;
-        BYTE m = d[pos++];
-        if (m == 0xD9)
-            return frame && scan ? KIT_SUCCESS : KIT_ERR_BADDATA;
-        if (m == 0x00 || m == 0xD8)
-            return KIT_ERR_BADDATA;
-        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7))
-            continue;
-        if (n - pos < 2)
-            return KIT_ERR_BADDATA;
-        DWORD len = Be16(d + pos);
-        if (len < 2 || len > n - pos)
-            return KIT_ERR_BADDATA;
-        const BYTE* seg = d + pos + 2;
-        DWORD segLen = len - 2;
-        pos += len;
-        if (m == 0xE0 && !info->jfif && segLen >= 12 && !std::memcmp(seg, "JFIF", 5)) {
-            info->jfif = true;
-            info->densityUnit = seg[7];
-            info->xDensity = (int)Be16(seg + 8);
-            info->yDensity = (int)Be16(seg + 10);
-        } else if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
-            // Baseline, extended and progressive, Huffman or arithmetic; the
-            // lossless and hierarchical processes are beyond the decoder.
-            bool supported = m == 0xC0 || m == 0xC1 || m == 0xC2 || m == 0xC9 || m == 0xCA;
-            if (frame || !supported || segLen < 6)
-                return KIT_ERR_BADDATA;
-            int comps = seg[5];
-            if (seg[0] != 8 || (comps != 1 && comps != 3 && comps != 4) ||
-                segLen < 6 + 3 * (DWORD)comps)
-                return KIT_ERR_BADDATA;
-            info->height = (int)Be16(seg + 1);
-            info->width = (int)Be16(seg + 3);
-            info->components = comps;
-            if (info->width == 0 || info->height == 0)   // height by DNL: not taken
-                return KIT_ERR_BADDATA;
-            frame = true;
-        } else if (m == 0xDA) {
-            if (!frame)
-                return KIT_ERR_BADDATA;
-            scan = true;
-            // Entropy-coded data runs to the next marker that is neither a
-            // stuffed zero nor a restart marker.
-            for (;;) {
-                const void* ff = std::memchr(d + pos, 0xFF, n - pos);
-                if (!ff)
-                    return KIT_ERR_BADDATA;   // cut short inside a scan
-                pos = (DWORD)(static_cast<const BYTE*>(ff) - d);
-                DWORD next = pos + 1;
-                while (next < n && d[next] == 0xFF)
-                    ++next;
-                if (next >= n)
-                    return KIT_ERR_BADDATA;
-                BYTE c = d[next];
-                if (c == 0x00 || (c >= 0xD0 && c <= 0xD7)) {
-                    pos = next + 1;
-                    continue;
-                }
-                pos = next - 1;   // at the 0xFF before the marker
-                break;
-            }
-        }
-    }
-}
-
-int DpiOfJfif(int unit, int density)
-{
-    if (unit == 1)
-        return density;
-    if (unit == 2)
-        return (int)(density * 2.54 + 0.5);
-    return 0;
-}
-
-// The header's mapping of the kit's quality factor onto the encoder's.
-int JpegQualityPercent(int factor)
-{
-    if (factor == 0)
-        factor = 20;
-    int q = 100 - (factor * 100 + 127) / 255;
-    return q < 1 ? 1 : q > 100 ? 100 : q;
 }
 
 // --- decoding ------------------------------------------------------------------
@@ -360,20 +210,6 @@ struct Layout {
     bool usePalette = false;     // the bitmap's palette travels with the pixels
 };
 
-void GreyLevels(const KITBITMAP* bmp, BYTE* lut, bool* identity, bool* pureGrey)
-{
-    *identity = true;
-    *pureGrey = true;
-    for (int i = 0; i < 256; ++i) {
-        const RGBQUAD& q = bmp->Palette[i];
-        lut[i] = i < bmp->Colors ? GreyOf(q.rgbRed, q.rgbGreen, q.rgbBlue) : 0;
-        if (lut[i] != i)
-            *identity = false;
-        if (i < bmp->Colors && (q.rgbRed != q.rgbGreen || q.rgbGreen != q.rgbBlue))
-            *pureGrey = false;
-    }
-}
-
 bool IsGreyRamp(const KITBITMAP* bmp)
 {
     int n = 1 << bmp->BitsPerPixel;
@@ -423,7 +259,6 @@ HRESULT WriteOption(IPropertyBag2* bag, const wchar_t* name, VARIANT* value)
 struct EncodeRequest {
     const CLSID* encoderClass;
     Layout layout;
-    int jpegQuality = 0;        // percent, JPEG only
     int tiffCompression = -1;   // WICTiffCompressionOption, TIFF only
 };
 
@@ -454,14 +289,6 @@ int Encode(const KITBITMAP* bmp, const EncodeRequest& req, Finish finish)
         hr = encoder->CreateNewFrame(frame.Out(), options.Out());
     if (FAILED(hr))
         return KitCode(hr, KIT_ERR_FILEIO);
-    if (options.Get() && req.jpegQuality > 0) {
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_R4;
-        v.fltVal = (float)req.jpegQuality / 100.0f;
-        if (FAILED(WriteOption(options.Get(), L"ImageQuality", &v)))
-            return KIT_ERR_NOCODEC;   // a quality we could not set is not silently dropped
-    }
     if (options.Get() && req.tiffCompression >= 0) {
         VARIANT v;
         VariantInit(&v);
@@ -520,99 +347,6 @@ int Encode(const KITBITMAP* bmp, const EncodeRequest& req, Finish finish)
     rc = finish(bytes, size);
     GlobalUnlock(global);
     return rc;
-}
-
-// --- the JPEG codec --------------------------------------------------------------
-
-int __cdecl JpegProbe(const BYTE* head, DWORD count)
-{
-    return count >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
-}
-
-int __cdecl JpegLoad(KITIO* io, KITBITMAP* bmp)
-{
-    Buffer in;
-    int rc = ReadAll(io, &in);
-    if (rc != KIT_SUCCESS)
-        return rc;
-    JpegInfo info;
-    rc = ScanJpeg(in.data, in.size, &info);
-    if (rc != KIT_SUCCESS)
-        return rc;
-    uint64_t pixels = (uint64_t)info.width * (uint64_t)info.height;
-    if (Stride(info.width, info.components == 1 ? 8 : 24) * info.height > KIT_MAX_IMAGE_BYTES)
-        return KIT_ERR_TOOBIG;
-    // Huffman coding spends at least one bit on every 8 x 8 block, so no
-    // real file holds more than 512 pixels per byte; twice that, plus a
-    // megapixel for headers alone, still refuses the damaged ones.
-    if (pixels > (1u << 20) + (uint64_t)in.size * 1024)
-        return KIT_ERR_BADDATA;
-    rc = Decode(CLSID_WICJpegDecoder, in, bmp, info.width, info.height, KIT_MAX_IMAGE_BYTES,
-                false);
-    if (rc == KIT_SUCCESS && info.jfif) {
-        bmp->XResolution = DpiOfJfif(info.densityUnit, info.xDensity);
-        bmp->YResolution = DpiOfJfif(info.densityUnit, info.yDensity);
-    }
-    return rc;
-}
-
-// The JFIF header says what the bitmap says: dots per inch, or no unit
-// (aspect 1:1) when the bitmap has no resolution.
-int WriteJpeg(KITIO* io, const BYTE* data, DWORD size, const KITBITMAP* bmp)
-{
-    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
-        return KIT_ERR_FILEIO;
-    BYTE density[5] = {0, 0, 1, 0, 1};   // unit, x, y
-    int x = bmp->XResolution > 0 ? bmp->XResolution : bmp->YResolution;
-    int y = bmp->YResolution > 0 ? bmp->YResolution : bmp->XResolution;
-    if (x > 0) {
-        x = x > 65535 ? 65535 : x;
-        y = y > 65535 ? 65535 : y;
-        density[0] = 1;
-        density[1] = (BYTE)(x >> 8), density[2] = (BYTE)x;
-        density[3] = (BYTE)(y >> 8), density[4] = (BYTE)y;
-    }
-    int rc;
-    if (size >= 20 && data[2] == 0xFF && data[3] == 0xE0 && Be16(data + 4) >= 16 &&
-        !std::memcmp(data + 6, "JFIF", 5)) {
-        // The encoder's JFIF segment: only its density fields change.
-        rc = KitIoWrite(io, data, 13);
-        if (rc == KIT_SUCCESS)
-            rc = KitIoWrite(io, density, sizeof(density));
-        if (rc == KIT_SUCCESS)
-            rc = KitIoWrite(io, data + 18, size - 18);
-        return rc;
-    }
-    BYTE app0[18] = {0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1};
-    std::memcpy(app0 + 11, density, sizeof(density));
-    rc = KitIoWrite(io, data, 2);
-    if (rc == KIT_SUCCESS)
-        rc = KitIoWrite(io, app0, sizeof(app0));
-    if (rc == KIT_SUCCESS)
-        rc = KitIoWrite(io, data + 2, size - 2);
-    return rc;
-}
-
-int __cdecl JpegSave(KITIO* io, KITBITMAP* bmp, int quality)
-{
-    if (quality < 0 || quality > 255)
-        return KIT_ERR_INVALID;
-    EncodeRequest req;
-    req.encoderClass = &CLSID_WICJpegEncoder;
-    req.jpegQuality = JpegQualityPercent(quality);
-    if (bmp->BitsPerPixel == 8) {
-        bool identity, pureGrey;
-        GreyLevels(bmp, req.layout.greyOf, &identity, &pureGrey);
-        req.layout.format = GUID_WICPixelFormat8bppGray;
-        req.layout.mapGrey = !identity;
-    } else if (bmp->BitsPerPixel == 24) {
-        req.layout.format = GUID_WICPixelFormat24bppBGR;
-    } else {
-        return KIT_ERR_DEPTH;
-    }
-    return Encode(bmp, req, [&](const BYTE* data, DWORD size) {
-        return WriteJpeg(io, data, size, bmp);
-    });
 }
 
 // --- the TIFF codec --------------------------------------------------------------
@@ -697,11 +431,6 @@ int __cdecl TiffSave(KITIO* io, KITBITMAP* bmp, int quality)
     });
 }
 
-const KITCODEC kJpeg = {
-    sizeof(KITCODEC), KIT_FORMAT_JPEG, "JPEG", KIT_DEPTH(8) | KIT_DEPTH(24),
-    JpegProbe, JpegLoad, JpegSave,
-};
-
 const KITCODEC kTiff = {
     sizeof(KITCODEC), KIT_FORMAT_TIFF, "TIFF",
     KIT_DEPTH(1) | KIT_DEPTH(4) | KIT_DEPTH(8) | KIT_DEPTH(24),
@@ -714,7 +443,6 @@ const KITCODEC kTiff = {
 struct Registrar {
     Registrar()
     {
-        KitRegisterCodec(&kJpeg);
         KitRegisterCodec(&kTiff);
     }
 } g_registrar;

@@ -490,7 +490,7 @@ TEST(KitRobustness, HugeJbigFramesInTinyStreamsFailCleanly)
         uint8_t options;
     } cases[] = {
         {65535, 65535, 65535, kTpb},
-        {65535, 40000, 0xFFFFFFFF, kTpb},
+        {65535, 40000, 0xFFFFFFFF, kTpb},   // loads: 327 MB of white, one bit a pixel
         {65535, 65535, 65535, 0},
         {3000, 2000, 2000, 0},   // loads: all white from no data
     };
@@ -500,7 +500,7 @@ TEST(KitRobustness, HugeJbigFramesInTinyStreamsFailCleanly)
         EXPECT_TRUE(LoadsSanely(TinyJbig(c.w, c.h, 1, c.l0, 0x03, c.options), 0, KIT_ORDER_BGR))
             << c.w << "x" << c.h;
     }
-    EXPECT_EQ(1, g_loaded);
+    EXPECT_EQ(2, g_loaded);
 }
 
 }  // namespace

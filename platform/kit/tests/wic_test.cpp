@@ -193,6 +193,15 @@ TEST(WicJpeg, PaletteBitmapIsStoredAsItsGreyLevels)
     EXPECT_NEAR(29, KitPictureRow(&back, 13)[5], 3);
 }
 
+// The first entry of the first quantisation table of a JPEG file.
+int FirstQuantiser(const std::vector<BYTE>& f)
+{
+    for (size_t i = 2; i + 5 < f.size(); ++i)
+        if (f[i] == 0xFF && f[i + 1] == 0xDB)
+            return f[i + 5];
+    return -1;
+}
+
 TEST(WicJpeg, QualityFactorChangesSize)
 {
     Bitmap src;
@@ -203,10 +212,25 @@ TEST(WicJpeg, QualityFactorChangesSize)
     size_t best = SaveToMemory(&src, KIT_FORMAT_JPEG, 2).size();
     size_t page = SaveToMemory(&src, KIT_FORMAT_JPEG, 30).size();
     size_t smallest = SaveToMemory(&src, KIT_FORMAT_JPEG, 255).size();
-    if (best == page && page == smallest)
-        GTEST_SKIP() << "this platform's JPEG encoder ignores the image quality it is given";
     EXPECT_GT(best, page);
     EXPECT_GT(page, smallest);
+}
+
+// The factors the page images use land on the encoder's quality scale as
+// documented: 30 is quality 88, 100 is 61, 0 the default 20 is 92; the
+// standard luminance table starts at 16, scaled by 200 - 2 q percent.
+TEST(WicJpeg, StoredQualityIsTheMappedOne)
+{
+    Bitmap src;
+    ASSERT_EQ(KIT_SUCCESS, MakeBitmap(&src, 64, 48, 0, KIT_ROWS_TOPDOWN));
+    const struct { int factor, quality; } cases[] = {{30, 88}, {100, 61}, {0, 92}, {255, 1}};
+    for (const auto& c : cases) {
+        int scale = c.quality < 50 ? 5000 / c.quality : 200 - 2 * c.quality;
+        int q = (16 * scale + 50) / 100;
+        q = q < 1 ? 1 : q > 255 ? 255 : q;
+        EXPECT_EQ(q, FirstQuantiser(SaveToMemory(&src, KIT_FORMAT_JPEG, c.factor)))
+            << "factor " << c.factor;
+    }
 }
 
 TEST(WicJpeg, RefusesWhatItCannotStore)

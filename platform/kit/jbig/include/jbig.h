@@ -73,6 +73,17 @@ Error Encode(const Image& image, std::vector<uint8_t>* out);
 // With a movable template pixel the encoder keeps one stripe of one plane.
 using RowSource = std::function<void(unsigned plane, uint32_t y, uint8_t* row)>;
 Error Encode(const Format& format, const RowSource& source, std::vector<uint8_t>* out);
+// The same with the planes coded on up to `threads` threads at once: the
+// source is then called from several threads together, never for one plane
+// from two. The stream is the same whatever the number of threads.
+Error Encode(const Format& format, const RowSource& source, std::vector<uint8_t>* out,
+             unsigned threads);
+// The same handing the stream over piece by piece, in order, as soon as
+// each piece is coded (from the calling thread); a sink returning false
+// stops the coding with kAborted.
+using ByteSink = std::function<bool(const uint8_t* data, size_t size)>;
+Error Encode(const Format& format, const RowSource& source, const ByteSink& sink,
+             unsigned threads);
 
 struct Limits {
   uint32_t maxWidth = 65535;
@@ -85,10 +96,10 @@ struct Limits {
 Error Decode(const uint8_t* data, size_t size, Image* out,
              const Limits& limits = Limits());
 
-// Receives decoded rows in stream order. Begin comes once, after the whole
-// stream has been checked for its structure and with the final height;
-// returning false stops with kNoMemory. On a later failure the rows already
-// delivered are to be discarded.
+// Receives decoded rows a stripe at a time from the top, within a stripe
+// plane 0's rows first. Begin comes once, after the whole stream has been
+// checked for its structure and with the final height; returning false
+// stops with kNoMemory.
 class RowSink {
  public:
   virtual ~RowSink() = default;
@@ -97,6 +108,23 @@ class RowSink {
 };
 Error Decode(const uint8_t* data, size_t size, RowSink* sink,
              const Limits& limits = Limits());
+
+// Receives the decoded image a stripe at a time with all its planes:
+// planes[p] holds `rows` rows of plane p, `stride` bytes each, for the rows
+// from y0 on. Begin and Stripe come from the calling thread, stripes in
+// order from the top, whatever the stream's order of planes and stripes.
+// Either returning false stops the decoding with kNoMemory.
+class StripeSink {
+ public:
+  virtual ~StripeSink() = default;
+  virtual bool Begin(const Format& format) = 0;
+  virtual bool Stripe(uint32_t y0, uint32_t rows, const uint8_t* const* planes,
+                      size_t stride) = 0;
+};
+// Bit planes are independent, so up to `threads` threads decode them at
+// once, a few stripes ahead of the sink; 1 decodes on the calling thread.
+Error Decode(const uint8_t* data, size_t size, StripeSink* sink, const Limits& limits,
+             unsigned threads);
 
 // Reads only the 20-byte header (and checks it).
 Error ReadHeader(const uint8_t* data, size_t size, Format* out);
@@ -113,6 +141,20 @@ void ExtractPlaneRow(const uint8_t* values, uint32_t width, unsigned bits, unsig
 void AddPlaneRow(const uint8_t* row, uint32_t width, unsigned bits, unsigned plane,
                  uint8_t* values);
 void GrayToBinary(uint8_t* values, size_t count, unsigned bits);
+// A row of values from the same row of every plane (byte `offset` on of
+// each), eight pixels at a time; `gray` undoes the Gray code.
+void MergePlaneRows(const uint8_t* const* planes, size_t offset, uint32_t width, unsigned bits,
+                    bool gray, uint8_t* values);
+
+// Rows of values to rows of all their planes at once (plane p's row into
+// planes[p] + offset), eight pixels at a time.
+void SplitPlaneRows(const uint8_t* values, uint32_t width, unsigned bits, bool gray,
+                    uint8_t* const* planes, size_t offset);
+
+// Runs job(i) for i = 0 .. count-1 on up to `threads` threads, the caller's
+// among them (fewer when no more can be started); the codec's own helper,
+// also for bulk row work around it.
+void RunParallel(unsigned count, unsigned threads, const std::function<void(unsigned)>& job);
 
 std::vector<std::vector<uint8_t>> SplitPlanes(const uint8_t* values, uint32_t width,
                                               uint32_t height, size_t valueStride,

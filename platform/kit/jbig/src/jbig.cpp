@@ -1,6 +1,12 @@
 #include "jbig.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <exception>
+#include <memory>
+#include <pthread.h>
 #include <cstring>
 #include <new>
 
@@ -103,79 +109,120 @@ struct PlaneState {
   }
 };
 
-inline uint32_t Window(const uint8_t* r, size_t b) {
-  return (static_cast<uint32_t>(r[static_cast<ptrdiff_t>(b) - 1]) << 16) |
-         (static_cast<uint32_t>(r[b]) << 8) | r[b + 1];
-}
-
-inline uint32_t AtPixel(const uint8_t* cur, uint32_t curByte, size_t b, uint32_t x, int tx) {
-  if (x < static_cast<uint32_t>(tx)) return 0;
-  const uint32_t ax = x - static_cast<uint32_t>(tx);
-  const uint32_t byte = (ax >> 3) == b ? curByte : cur[ax >> 3];
-  return (byte >> (7 - (ax & 7))) & 1;
-}
-
 // Codes (or decodes into rows[2]) one line of a plane by the lowest-layer
 // templates. Context bits, most significant first:
 //   three lines: y-2: x-1 x x+1 | y-1: x-2 x-1 x x+1 | AT | y: x-2 x-1
 //   two lines:   y-1: x-3 x-2 x-1 x x+1 | AT | y: x-4 x-3 x-2 x-1
 // with the AT pixel at (x+2, y-1) unless moved to (x-tx, y).
-template <bool kTwoLine, typename Coder>
-void CodeLine(PlaneState& ps, uint32_t width, Coder& coder) {
+//
+// The lines above live in shift registers, shifted once per pixel, that
+// hold pixel x at bit 15 (so x+2 at bit 13 and x-3 at bit 18); a new byte
+// enters at the bottom every eight pixels. The current line's pixels enter
+// `l0` at bit 0, so x-t is bit t-1 for a moved AT pixel up to 32 to the
+// left; farther ones are read from the line's finished bytes.
+template <bool kTwoLine, int kAt, typename Coder>
+__attribute__((always_inline)) inline void CodeLineT(PlaneState& ps, uint32_t width,
+                                                     Coder& coder) {
   const uint8_t* r2 = ps.rows[0];
   const uint8_t* r1 = ps.rows[1];
   uint8_t* r0 = ps.rows[2];
-  const int tx = ps.tx;
+  uint8_t* st = ps.st;
+  const uint32_t tx = static_cast<uint32_t>(ps.tx);
   const size_t nbytes = (static_cast<size_t>(width) + 7) >> 3;
-  uint32_t prev = 0;  // pixels left of x on this line, x-1 in bit 0
+  uint32_t h1 = (static_cast<uint32_t>(r1[0]) << 8) | r1[1];
+  uint32_t h2 = kTwoLine ? 0 : (static_cast<uint32_t>(r2[0]) << 8) | r2[1];
+  uint32_t l0 = 0;
+  Coder c = coder;  // in locals for the line: see QmEncoder
+  uint32_t x = 0;
   for (size_t b = 0; b < nbytes; ++b) {
-    const uint32_t w1 = Window(r1, b);
-    const uint32_t w2 = kTwoLine ? 0 : Window(r2, b);
-    const uint32_t x0 = static_cast<uint32_t>(b << 3);
-    const int kmax = width - x0 >= 8 ? 8 : static_cast<int>(width - x0);
-    uint32_t cur = coder.Begin(r0, b);
-    for (int k = 0; k < kmax; ++k) {
-      const uint32_t at = tx ? AtPixel(r0, cur, b, x0 + k, tx) : (w1 >> (13 - k)) & 1;
-      int cx;
+    const int kmax = width - x >= 8 ? 8 : static_cast<int>(width - x);
+    c.BeginByte(r0[b]);
+    for (const uint32_t xEnd = x + static_cast<uint32_t>(kmax); x < xEnd; ++x) {
+      uint32_t cx;
       if (kTwoLine) {
-        cx = static_cast<int>((((w1 >> (14 - k)) & 0x1f) << 5) | (at << 4) | (prev & 0xf));
+        cx = ((h1 >> 9) & (kAt ? 0x3e0 : 0x3f0)) | (l0 & 0xf);
       } else {
-        cx = static_cast<int>((((w2 >> (14 - k)) & 0x7) << 7) | (((w1 >> (14 - k)) & 0xf) << 3) |
-                              (at << 2) | (prev & 0x3));
+        cx = ((h2 >> 7) & 0x380) | ((h1 >> 11) & (kAt ? 0x78 : 0x7c)) | (l0 & 0x3);
       }
-      const uint32_t pix = coder.Pixel(ps.st + cx, cur, k);
-      cur |= pix << (7 - k);
-      prev = (prev << 1) | pix;
+      if (kAt == 1) {
+        cx |= ((l0 >> (tx - 1)) & 1) << (kTwoLine ? 4 : 2);
+      } else if (kAt == 2) {
+        if (x >= tx) {
+          const uint32_t ax = x - tx;
+          cx |= static_cast<uint32_t>((r0[ax >> 3] >> (7 - (ax & 7))) & 1) << (kTwoLine ? 4 : 2);
+        }
+      }
+      const uint32_t pix = c.Pixel(st + cx);
+      l0 = (l0 << 1) | pix;
+      h1 <<= 1;
+      if (!kTwoLine) h2 <<= 1;
     }
-    coder.End(r0, b, cur);
+    c.EndByte(r0 + b, l0, kmax);
+    h1 |= r1[b + 2];
+    if (!kTwoLine) h2 |= r2[b + 2];
+  }
+  coder = c;
+}
+
+template <bool kTwoLine, typename Coder>
+void CodeLine(PlaneState& ps, uint32_t width, Coder& coder) {
+  if (ps.tx == 0) {
+    CodeLineT<kTwoLine, 0>(ps, width, coder);
+  } else if (ps.tx <= 32) {
+    CodeLineT<kTwoLine, 1>(ps, width, coder);
+  } else {
+    CodeLineT<kTwoLine, 2>(ps, width, coder);
   }
 }
 
 struct EncodePixels {
-  QmEncoder* enc;
-  uint32_t Begin(const uint8_t* r0, size_t b) {
-    src = r0[b];
-    return 0;
-  }
-  uint32_t Pixel(uint8_t* st, uint32_t, int k) {
-    const uint32_t pix = (src >> (7 - k)) & 1;
-    enc->Encode(st, static_cast<int>(pix));
+  QmEncoder enc;
+  uint32_t src = 0;  // the byte's pixels still to code, the next at bit 7
+  void BeginByte(uint8_t v) { src = v; }
+  __attribute__((always_inline)) uint32_t Pixel(uint8_t* st) {
+    const uint32_t pix = (src >> 7) & 1;
+    src <<= 1;
+    enc.Encode(st, static_cast<int>(pix));
     return pix;
   }
-  void End(uint8_t*, size_t, uint32_t) {}
-  uint32_t src = 0;
+  void EndByte(uint8_t*, uint32_t, int) {}
 };
 
 struct DecodePixels {
-  QmDecoder* dec;
-  uint32_t Begin(uint8_t*, size_t) { return 0; }
-  uint32_t Pixel(uint8_t* st, uint32_t, int) { return static_cast<uint32_t>(dec->Decode(st)); }
-  void End(uint8_t* r0, size_t b, uint32_t cur) { r0[b] = static_cast<uint8_t>(cur); }
+  QmDecoder dec;
+  void BeginByte(uint8_t) {}
+  __attribute__((always_inline)) uint32_t Pixel(uint8_t* st) {
+    return static_cast<uint32_t>(dec.Decode(st));
+  }
+  void EndByte(uint8_t* out, uint32_t l0, int kmax) {
+    *out = static_cast<uint8_t>(l0 << (8 - kmax));
+  }
 };
+
+// Popcount of a byte.
+struct BitCounts {
+  uint8_t n[256];
+  BitCounts() {
+    n[0] = 0;
+    for (int i = 1; i < 256; ++i) n[i] = static_cast<uint8_t>((i & 1) + n[i >> 1]);
+  }
+};
+const BitCounts kBitCounts;
+
+// Eight pixels of a row from pixel `bit` on (most significant first); pixels
+// left of the row or past its `nbytes` bytes read as white.
+inline uint32_t Bits8(const uint8_t* r, ptrdiff_t bit, ptrdiff_t nbytes) {
+  const ptrdiff_t i = bit >> 3;  // arithmetic: floor for negative positions
+  const int sh = static_cast<int>(bit & 7);
+  const uint32_t hi = i >= 0 && i < nbytes ? r[i] : 0;
+  const uint32_t lo = i + 1 >= 0 && i + 1 < nbytes ? r[i + 1] : 0;
+  return (((hi << 8) | lo) >> (8 - sh)) & 0xff;
+}
 
 // Chooses the AT offset for a stripe of a plane: at every pixel that differs
 // both from its left and from its upper neighbour (where the fixed template
-// pixels predict badly), counts which candidate pixel agrees with it.
+// pixels predict badly), counts which candidate pixel agrees with it. The
+// pixels are counted eight at a time; the counts are the same as one by one.
 struct AtChooser {
   std::vector<uint32_t> hits;  // index t = tx, index 0 = default position
   int minTx = 3;
@@ -188,27 +235,37 @@ struct AtChooser {
   }
   bool Active() const { return maxTx >= minTx; }
 
+  // Rows with the bits past the width cleared.
   void CountLine(const uint8_t* r1, const uint8_t* r0, uint32_t width) {
-    auto bit = [](const uint8_t* r, uint32_t x) -> uint32_t { return (r[x >> 3] >> (7 - (x & 7))) & 1u; };
-    uint32_t last = 0;
-    for (uint32_t x = 0; x < width; ++x) {
-      // Skip whole flat bytes quickly.
-      if ((x & 7) == 0 && x + 8 <= width) {
-        const uint8_t v = r0[x >> 3];
-        if ((v == 0 && last == 0) || (v == 0xff && last == 1)) {
-          x += 7;
-          continue;
-        }
+    const ptrdiff_t nbytes = static_cast<ptrdiff_t>((static_cast<size_t>(width) + 7) >> 3);
+    uint32_t prevByte = 0;
+    for (ptrdiff_t b = 0; b < nbytes; ++b) {
+      const uint32_t p = r0[b];
+      const uint32_t left = ((prevByte << 8 | p) >> 1) & 0xff;
+      prevByte = p;
+      const uint32_t x0 = static_cast<uint32_t>(b) << 3;
+      const uint32_t valid = width - x0 >= 8 ? 0xff : (0xff00u >> (width - x0)) & 0xff;
+      const uint32_t interesting = (p ^ left) & (p ^ r1[b]) & valid;
+      if (!interesting) continue;
+      // Default position: (x+2, y-1); past the width it reads white.
+      const uint32_t upNext = b + 1 < nbytes ? r1[b + 1] : 0;
+      const uint32_t up2 = ((static_cast<uint32_t>(r1[b]) << 8 | upNext) >> 6) & 0xff;
+      hits[0] += kBitCounts.n[interesting & ~(p ^ up2) & 0xff];
+      // Candidates up to 8 to the left lie in this byte and the one before.
+      const uint32_t back16 = (static_cast<uint32_t>(b > 0 ? r0[b - 1] : 0) << 8) | p;
+      const int nearMax = maxTx < 8 ? maxTx : 8;
+      for (int t = minTx; t <= nearMax; ++t) {
+        uint32_t m = interesting;
+        if (static_cast<uint32_t>(t) > x0) m &= 0xffu >> (t - x0);  // pixels x >= t only
+        hits[static_cast<size_t>(t)] += kBitCounts.n[m & ~(p ^ (back16 >> t)) & 0xff];
       }
-      const uint32_t p = bit(r0, x);
-      if (p != last && p != bit(r1, x)) {
-        if (x + 2 < width ? bit(r1, x + 2) == p : p == 0) ++hits[0];
-        const int tmax = static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(maxTx), x));
-        for (int t = minTx; t <= tmax; ++t) {
-          if (bit(r0, x - static_cast<uint32_t>(t)) == p) ++hits[static_cast<size_t>(t)];
-        }
+      for (int t = 9; t <= maxTx; ++t) {
+        if (static_cast<uint32_t>(t) > x0 + 7) break;  // no pixel of this byte reaches back t
+        uint32_t m = interesting;
+        if (static_cast<uint32_t>(t) > x0) m &= 0xffu >> (t - x0);
+        const uint32_t back = Bits8(r0, static_cast<ptrdiff_t>(x0) - t, nbytes);
+        hits[static_cast<size_t>(t)] += kBitCounts.n[m & ~(p ^ back) & 0xff];
       }
-      last = p;
     }
   }
 
@@ -261,110 +318,338 @@ bool EncodableFormat(const Format& f) {
 
 }  // namespace
 
-Error Encode(const Format& f, const RowSource& source, std::vector<uint8_t>* out) {
-  if (!out || !source || !EncodableFormat(f)) return Error::kBadParams;
-  try {
-    const size_t rowBytes = f.stride();
-    const bool twoLine = (f.options & kOptLrlTwo) != 0;
-    const bool tpb = (f.options & kOptTpbOn) != 0;
-    const uint8_t lastMask =
-        static_cast<uint8_t>(0xff00u >> (f.width & 7 ? f.width & 7 : 8));
+namespace {
 
-    out->push_back(0);  // DL
-    out->push_back(0);  // D
-    out->push_back(static_cast<uint8_t>(f.planes));
-    out->push_back(0);
-    PutBe32(out, f.width);
-    PutBe32(out, f.height);
-    PutBe32(out, f.stripeRows);
-    out->push_back(f.maxAtShift);
-    out->push_back(0);  // MY
-    out->push_back(f.order);
-    out->push_back(f.options);
+// A thread with a small stack: coding needs little, and every stack counts
+// against the memory a page takes. Start returns false when none can be had.
+class Worker {
+ public:
+  Worker() = default;
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+  ~Worker() { Join(); }
 
-    std::vector<PlaneState> states(f.planes);
-    std::vector<AtChooser> choosers(f.planes);
-    for (unsigned p = 0; p < f.planes; ++p) {
-      states[p].Init(rowBytes);
-      states[p].Restart(rowBytes);
-      choosers[p].Init(f.maxAtShift, twoLine);
+  bool Start(std::function<void()> fn) {
+    fn_ = std::move(fn);
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    started_ = pthread_create(&thread_, &attr, &Worker::Entry, this) == 0;
+    pthread_attr_destroy(&attr);
+    return started_;
+  }
+  void Join() {
+    if (started_) pthread_join(thread_, nullptr);
+    started_ = false;
+  }
+  bool Started() const { return started_; }
+
+ private:
+  static void* Entry(void* self) {
+    static_cast<Worker*>(self)->fn_();
+    return nullptr;
+  }
+  std::function<void()> fn_;
+  pthread_t thread_{};
+  bool started_ = false;
+};
+
+}  // namespace
+
+void RunParallel(unsigned count, unsigned threads, const std::function<void(unsigned)>& job) {
+  if (threads > count) threads = count;
+  std::atomic<unsigned> next{0};
+  auto worker = [&] {
+    for (unsigned i; (i = next.fetch_add(1)) < count;) job(i);
+  };
+  std::vector<Worker> pool(threads > 1 ? threads - 1 : 0);
+  for (Worker& t : pool)
+    if (!t.Start(worker)) break;  // fewer threads: the caller's does the rest
+  worker();
+  for (Worker& t : pool) t.Join();
+}
+
+namespace {
+
+// Encodes one plane: every stripe's segment (an ATMOVE when the template
+// moves, the escaped code and SDNORM) into segs[stripe].
+// The rows of a plane's stripes, fetched and counted for the template
+// choice on a thread of its own, two stripes ahead at most, while the
+// plane's coder works on the stripe before.
+class StripeFeeder {
+ public:
+  StripeFeeder(const Format& f, unsigned p, const RowSource& source, bool twoLine)
+      : f_(f), p_(p), source_(source) {
+    for (auto& slot : slots_) slot.chooser.Init(f.maxAtShift, twoLine);
+  }
+  ~StripeFeeder() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
     }
+    cv_.notify_all();
+    worker_.Join();
+  }
+  bool Start() { return worker_.Start([this] { Run(); }); }
 
-    std::vector<uint8_t> stripeRows;
-    std::vector<uint8_t> raw;
-    raw.reserve(rowBytes * 64);
-    QmEncoder enc(&raw);
-    EncodePixels pixels{&enc};
+  // Waits for stripe s; its rows and counts stay until Release.
+  const std::vector<uint8_t>& Rows(uint32_t s, AtChooser* counts) {
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait(lock, [&] { return ready_ > s || failed_; });
+    if (failed_) throw std::bad_alloc();
+    Slot& slot = slots_[s % 2];
+    counts->hits.swap(slot.chooser.hits);
+    return slot.rows;
+  }
+  void Release(AtChooser* counts) {
+    std::lock_guard<std::mutex> lock(m_);
+    Slot& slot = slots_[released_ % 2];
+    slot.chooser.hits.swap(counts->hits);
+    std::fill(slot.chooser.hits.begin(), slot.chooser.hits.end(), 0);
+    ++released_;
+    cv_.notify_all();
+  }
+
+ private:
+  struct Slot {
+    std::vector<uint8_t> rows;
+    AtChooser chooser;
+  };
+  void Run() {
+    const size_t rowBytes = f_.stride();
+    const uint8_t lastMask = static_cast<uint8_t>(0xff00u >> (f_.width & 7 ? f_.width & 7 : 8));
+    const uint32_t stripes = StripeCount(f_.height, f_.stripeRows);
+    std::vector<uint8_t> above(rowBytes, 0);  // the row above the stripe, as coded
+    try {
+      for (uint32_t s = 0; s < stripes; ++s) {
+        {
+          std::unique_lock<std::mutex> lock(m_);
+          cv_.wait(lock, [&] { return stop_ || s < released_ + 2; });
+          if (stop_) return;
+        }
+        Slot& slot = slots_[s % 2];
+        const uint32_t y0 = s * f_.stripeRows;
+        const uint32_t y1 = static_cast<uint32_t>(
+            std::min<uint64_t>(static_cast<uint64_t>(y0) + f_.stripeRows, f_.height));
+        slot.rows.resize(static_cast<size_t>(y1 - y0) * rowBytes + kPadAfter);
+        const uint8_t* up = above.data();
+        for (uint32_t y = y0; y < y1; ++y) {
+          uint8_t* row = &slot.rows[static_cast<size_t>(y - y0) * rowBytes];
+          source_(p_, y, row);
+          row[rowBytes - 1] &= lastMask;
+          slot.chooser.CountLine(up, row, f_.width);
+          up = row;
+        }
+        std::memcpy(above.data(), up, rowBytes);
+        std::lock_guard<std::mutex> lock(m_);
+        ++ready_;
+        cv_.notify_all();
+      }
+    } catch (const std::bad_alloc&) {
+      std::lock_guard<std::mutex> lock(m_);
+      failed_ = true;
+      cv_.notify_all();
+    }
+  }
+
+  const Format& f_;
+  unsigned p_;
+  const RowSource& source_;
+  Slot slots_[2];
+  std::mutex m_;
+  std::condition_variable cv_;
+  uint32_t ready_ = 0, released_ = 0;
+  bool stop_ = false, failed_ = false;
+  Worker worker_;
+};
+
+// Encodes one plane: every stripe's segment (an ATMOVE when the template
+// moves, the escaped code and SDNORM) into segs[stripe]. With `feed` the
+// rows are fetched and counted on a thread of their own.
+void EncodePlane(const Format& f, unsigned p, const RowSource& source,
+                 std::vector<std::vector<uint8_t>>* segs,
+                 const std::function<void()>& stripeDone, bool feed) {
+  const size_t rowBytes = f.stride();
+  const bool twoLine = (f.options & kOptLrlTwo) != 0;
+  const bool tpb = (f.options & kOptTpbOn) != 0;
+  const uint8_t lastMask = static_cast<uint8_t>(0xff00u >> (f.width & 7 ? f.width & 7 : 8));
+  const uint32_t stripes = StripeCount(f.height, f.stripeRows);
+  PlaneState ps;
+  ps.Init(rowBytes);
+  ps.Restart(rowBytes);
+  AtChooser chooser;
+  chooser.Init(f.maxAtShift, twoLine);
+  std::unique_ptr<StripeFeeder> feeder;
+  if (feed && chooser.Active()) {
+    feeder.reset(new StripeFeeder(f, p, source, twoLine));
+    if (!feeder->Start()) feeder.reset();
+  }
+  std::vector<uint8_t> ownRows;
+  std::vector<uint8_t> raw(rowBytes * 64 + 64);
+  EncodePixels pixels{QmEncoder(&raw)};
+  uint8_t* tpbSt = ps.st + (twoLine ? kTpbCxTwoLine : kTpbCxThreeLine);
+  for (uint32_t s = 0; s < stripes; ++s) {
+    std::vector<uint8_t>& out = (*segs)[s];
+    const uint32_t y0 = s * f.stripeRows;
+    const uint32_t y1 = static_cast<uint32_t>(
+        std::min<uint64_t>(static_cast<uint64_t>(y0) + f.stripeRows, f.height));
+    const std::vector<uint8_t>* stripeRowsP = &ownRows;
+    if (feeder) {
+      stripeRowsP = &feeder->Rows(s, &chooser);
+    } else if (chooser.Active()) {
+      // The stripe's own lines pick its template: the marker goes first.
+      // They are kept for coding, so the source is asked only once.
+      ownRows.resize(static_cast<size_t>(y1 - y0) * rowBytes + kPadAfter);
+      const uint8_t* above = ps.rows[1];  // the plane's last coded row
+      for (uint32_t y = y0; y < y1; ++y) {
+        uint8_t* row = &ownRows[static_cast<size_t>(y - y0) * rowBytes];
+        source(p, y, row);
+        row[rowBytes - 1] &= lastMask;
+        chooser.CountLine(above, row, f.width);
+        above = row;
+      }
+    }
+    const std::vector<uint8_t>& stripeRows = *stripeRowsP;
+    if (chooser.Active()) {
+      const int tx = chooser.Choose(ps.tx);
+      if (tx != ps.tx) {
+        ps.tx = tx;
+        out.push_back(kEsc);
+        out.push_back(kAtMove);
+        PutBe32(&out, 0);  // from the stripe's first line
+        out.push_back(static_cast<uint8_t>(tx));
+        out.push_back(0);
+      }
+    }
+    QmEncoder& enc = pixels.enc;
+    enc.Start();
+    for (uint32_t y = y0; y < y1; ++y) {
+      uint8_t* cur = ps.rows[2];
+      if (chooser.Active()) {
+        std::memcpy(cur, &stripeRows[static_cast<size_t>(y - y0) * rowBytes], rowBytes);
+      } else {
+        source(p, y, cur);
+      }
+      cur[rowBytes - 1] &= lastMask;
+      enc.Reserve(2 * static_cast<size_t>(f.width) + 4);
+      bool skip = false;
+      if (tpb) {
+        const bool typical = std::memcmp(cur, ps.rows[1], rowBytes) == 0;
+        enc.Encode(tpbSt, typical == ps.prevTypical ? 1 : 0);
+        ps.prevTypical = typical;
+        skip = typical;
+      }
+      if (!skip) {
+        if (twoLine) {
+          CodeLine<true>(ps, f.width, pixels);
+        } else {
+          CodeLine<false>(ps, f.width, pixels);
+        }
+      }
+      ps.Rotate();
+    }
+    if (feeder) feeder->Release(&chooser);
+    const size_t n = enc.Finish();
+    detail::AppendEscaped(&out, raw.data(), n);
+    out.push_back(kEsc);
+    out.push_back(kSdNorm);
+    if (stripeDone) stripeDone();
+  }
+}
+
+}  // namespace
+
+Error Encode(const Format& f, const RowSource& source, const ByteSink& sink,
+             unsigned threads) {
+  if (!sink || !source || !EncodableFormat(f)) return Error::kBadParams;
+  try {
+    std::vector<uint8_t> head;
+    head.push_back(0);  // DL
+    head.push_back(0);  // D
+    head.push_back(static_cast<uint8_t>(f.planes));
+    head.push_back(0);
+    PutBe32(&head, f.width);
+    PutBe32(&head, f.height);
+    PutBe32(&head, f.stripeRows);
+    head.push_back(f.maxAtShift);
+    head.push_back(0);  // MY
+    head.push_back(f.order);
+    head.push_back(f.options);
+    if (!sink(head.data(), head.size())) return Error::kAborted;
+
+    // Planes are coded independently, on threads of their own; this thread
+    // hands their segments over in the stream's order as they are done.
     const uint32_t stripes = StripeCount(f.height, f.stripeRows);
+    std::vector<std::vector<std::vector<uint8_t>>> segs(
+        f.planes, std::vector<std::vector<uint8_t>>(stripes));
+    std::vector<uint32_t> done(f.planes, 0);
+    std::mutex m;
+    std::condition_variable cv;
+    bool failed = false;
+    std::atomic<unsigned> nextPlane{0};
+    auto work = [&] {
+      for (unsigned p; (p = nextPlane.fetch_add(1)) < f.planes;) {
+        try {
+          EncodePlane(f, p, source, &segs[p], [&] {
+            std::lock_guard<std::mutex> lock(m);
+            ++done[p];
+            cv.notify_all();
+          }, threads > 1);
+        } catch (const std::bad_alloc&) {
+          std::lock_guard<std::mutex> lock(m);
+          failed = true;
+          done[p] = stripes;
+          cv.notify_all();
+        }
+      }
+    };
+    if (threads > f.planes) threads = f.planes;
+    std::vector<Worker> pool(threads > 1 ? threads : 0);
+    for (Worker& t : pool)
+      if (!t.Start(work)) break;
+    if (pool.empty() || !pool[0].Started()) work();  // no thread: all here, first
     const bool stripesOuter = StripesOuter(f.order);
-    const uint64_t total = static_cast<uint64_t>(stripes) * f.planes;
-    for (uint64_t i = 0; i < total; ++i) {
+    const uint64_t count = static_cast<uint64_t>(stripes) * f.planes;
+    bool sinkFailed = false;
+    for (uint64_t i = 0; i < count && !sinkFailed; ++i) {
       const unsigned p = static_cast<unsigned>(stripesOuter ? i % f.planes : i / stripes);
       const uint32_t s = static_cast<uint32_t>(stripesOuter ? i / f.planes : i % stripes);
-      PlaneState& ps = states[p];
-      AtChooser& chooser = choosers[p];
-      const uint32_t y0 = s * f.stripeRows;
-      const uint32_t y1 = static_cast<uint32_t>(
-          std::min<uint64_t>(static_cast<uint64_t>(y0) + f.stripeRows, f.height));
-
-      if (chooser.Active()) {
-        // The stripe's own lines pick its template: the marker goes first.
-        // They are kept for coding, so the source is asked only once.
-        stripeRows.resize(static_cast<size_t>(y1 - y0) * rowBytes + kPadAfter);
-        const uint8_t* above = ps.rows[1];  // the plane's last coded row
-        for (uint32_t y = y0; y < y1; ++y) {
-          uint8_t* row = &stripeRows[static_cast<size_t>(y - y0) * rowBytes];
-          source(p, y, row);
-          chooser.CountLine(above, row, f.width);
-          above = row;
-        }
-        const int tx = chooser.Choose(ps.tx);
-        if (tx != ps.tx) {
-          ps.tx = tx;
-          out->push_back(kEsc);
-          out->push_back(kAtMove);
-          PutBe32(out, 0);  // from the stripe's first line
-          out->push_back(static_cast<uint8_t>(tx));
-          out->push_back(0);
-        }
+      {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return done[p] > s; });
+        if (failed) break;
       }
-
-      raw.clear();
-      enc.Start();
-      for (uint32_t y = y0; y < y1; ++y) {
-        uint8_t* cur = ps.rows[2];
-        if (chooser.Active()) {
-          std::memcpy(cur, &stripeRows[static_cast<size_t>(y - y0) * rowBytes], rowBytes);
-        } else {
-          source(p, y, cur);
-        }
-        cur[rowBytes - 1] &= lastMask;
-        bool skip = false;
-        if (tpb) {
-          const bool typical = std::memcmp(cur, ps.rows[1], rowBytes) == 0;
-          enc.Encode(ps.st + (twoLine ? kTpbCxTwoLine : kTpbCxThreeLine),
-                     typical == ps.prevTypical ? 1 : 0);
-          ps.prevTypical = typical;
-          skip = typical;
-        }
-        if (!skip) {
-          if (twoLine) {
-            CodeLine<true>(ps, f.width, pixels);
-          } else {
-            CodeLine<false>(ps, f.width, pixels);
-          }
-        }
-        ps.Rotate();
-      }
-      enc.Finish();
-      detail::AppendEscaped(out, raw.data(), raw.size());
-      out->push_back(kEsc);
-      out->push_back(kSdNorm);
+      std::vector<uint8_t>& seg = segs[p][s];
+      sinkFailed = !sink(seg.data(), seg.size());
+      std::vector<uint8_t>().swap(seg);
     }
+    if (sinkFailed) {
+      // The planes still being coded finish on their own; nothing more goes out.
+      for (Worker& t : pool) t.Join();
+      return Error::kAborted;
+    }
+    for (Worker& t : pool) t.Join();
+    if (failed) return Error::kNoMemory;
   } catch (const std::bad_alloc&) {
     return Error::kNoMemory;
   }
   return Error::kOk;
+}
+
+Error Encode(const Format& f, const RowSource& source, std::vector<uint8_t>* out,
+             unsigned threads) {
+  if (!out) return Error::kBadParams;
+  return Encode(
+      f, source,
+      [out](const uint8_t* d, size_t n) {
+        out->insert(out->end(), d, d + n);
+        return true;
+      },
+      threads);
+}
+
+Error Encode(const Format& f, const RowSource& source, std::vector<uint8_t>* out) {
+  return Encode(f, source, out, 1);
 }
 
 Error Encode(const Format& f, const uint8_t* const* planes, size_t stride,
@@ -561,83 +846,269 @@ Error ReadHeader(const uint8_t* data, size_t size, Format* out) {
   return e;
 }
 
-Error Decode(const uint8_t* data, size_t size, RowSink* sink, const Limits& limits) {
-  if (!sink) return Error::kBadParams;
+namespace {
+
+// A checked stream: every stripe's coded bytes, grouped by plane, and the
+// template moves each stripe starts with, sorted by line.
+struct Parsed {
+  Format f;
+  std::vector<Sde> sdes;
+  std::vector<AtMove> moves;
+  std::vector<std::vector<size_t>> byPlane;  // indices into sdes, stripe order
+};
+
+Error Parse(const uint8_t* data, size_t size, const Limits& limits, Parsed* out) {
   Header h;
   Error e = ParseHeader(data, size, &h);
   if (e != Error::kOk) return e;
-  Format f = h.format;
-  if ((e = CheckLimits(f, limits)) != Error::kOk) return e;
+  out->f = h.format;
+  if ((e = CheckLimits(out->f, limits)) != Error::kOk) return e;
   size_t pos = kHeaderSize;
-  if ((f.options & (kOptDpOn | kOptDpPriv | kOptDpLast)) == (kOptDpOn | kOptDpPriv)) {
+  if ((out->f.options & (kOptDpOn | kOptDpPriv | kOptDpLast)) == (kOptDpOn | kOptDpPriv)) {
     // A private prediction table for resolution reduction; unused with one layer.
     if (size - pos < kDpTableSize) return Error::kTruncated;
     pos += kDpTableSize;
   }
-  try {
-    std::vector<Sde> sdes;
-    std::vector<AtMove> moves;
-    Scanner scanner(data, size, &f);
-    if ((e = scanner.Run(pos, &sdes, &moves)) != Error::kOk) return e;
+  Scanner scanner(data, size, &out->f);
+  if ((e = scanner.Run(pos, &out->sdes, &out->moves)) != Error::kOk) return e;
+  const Format& f = out->f;
+  out->byPlane.assign(f.planes, {});
+  for (size_t i = 0; i < out->sdes.size(); ++i) {
+    Sde& sde = out->sdes[i];
+    const uint32_t y0 = sde.stripe * f.stripeRows;
+    if (y0 >= f.height) continue;  // cut off by a later height change
+    const uint32_t y1 = static_cast<uint32_t>(
+        std::min<uint64_t>(static_cast<uint64_t>(y0) + f.stripeRows, f.height));
+    // AT changes apply from a line of this stripe, counted from its top.
+    for (size_t m = sde.firstMove; m < sde.firstMove + sde.moveCount; ++m) {
+      if (out->moves[m].yat >= y1 - y0) return Error::kBadMarker;
+    }
+    std::stable_sort(out->moves.begin() + static_cast<ptrdiff_t>(sde.firstMove),
+                     out->moves.begin() + static_cast<ptrdiff_t>(sde.firstMove + sde.moveCount),
+                     [](const AtMove& a, const AtMove& b) { return a.yat < b.yat; });
+    out->byPlane[sde.plane].push_back(i);
+  }
+  return Error::kOk;
+}
 
+// Decodes the stripes of one plane in order, each into a block of rows.
+class PlaneDecoder {
+ public:
+  PlaneDecoder(const uint8_t* data, const Parsed& parsed, unsigned plane)
+      : data_(data), parsed_(parsed), list_(parsed.byPlane[plane]) {
+    ps_.Init(parsed.f.stride());
+  }
+
+  // Stripe `next` (counted within the plane) into rows of stride bytes.
+  void Stripe(size_t next, uint8_t* out) {
+    const Format& f = parsed_.f;
     const size_t rowBytes = f.stride();
-    if (!sink->Begin(f)) return Error::kNoMemory;
-    std::vector<PlaneState> states(f.planes);
-    for (auto& s : states) s.Init(rowBytes);
-
+    const Sde& sde = parsed_.sdes[list_[next]];
+    if (ps_.reset) ps_.Restart(rowBytes);
+    const uint32_t y0 = sde.stripe * f.stripeRows;
+    const uint32_t y1 = static_cast<uint32_t>(
+        std::min<uint64_t>(static_cast<uint64_t>(y0) + f.stripeRows, f.height));
     const bool twoLine = (f.options & kOptLrlTwo) != 0;
     const bool tpb = (f.options & kOptTpbOn) != 0;
-    const int tpbCx = twoLine ? kTpbCxTwoLine : kTpbCxThreeLine;
-    QmDecoder dec;
-    DecodePixels pixels{&dec};
-    for (const Sde& sde : sdes) {
-      PlaneState& ps = states[sde.plane];
-      if (ps.reset) ps.Restart(rowBytes);
-      const uint32_t y0 = sde.stripe * f.stripeRows;
-      if (y0 >= f.height) continue;  // cut off by a later height change
-      const uint32_t y1 = static_cast<uint32_t>(
-          std::min<uint64_t>(static_cast<uint64_t>(y0) + f.stripeRows, f.height));
-      // AT changes apply from a line of this stripe, counted from its top.
-      std::vector<AtMove> pending(moves.begin() + static_cast<ptrdiff_t>(sde.firstMove),
-                                  moves.begin() + static_cast<ptrdiff_t>(sde.firstMove +
-                                                                         sde.moveCount));
-      for (const AtMove& m : pending) {
-        if (m.yat >= y1 - y0) return Error::kBadMarker;
+    uint8_t* tpbSt = ps_.st + (twoLine ? kTpbCxTwoLine : kTpbCxThreeLine);
+    const AtMove* move = parsed_.moves.data() + sde.firstMove;
+    const AtMove* moveEnd = move + sde.moveCount;
+    DecodePixels pixels;
+    pixels.dec.Start(data_ + sde.begin, data_ + sde.end);
+    for (uint32_t y = y0; y < y1; ++y) {
+      while (move != moveEnd && move->yat == y - y0) ps_.tx = (move++)->tx;
+      uint8_t* cur = ps_.rows[2];
+      bool typical = false;
+      if (tpb) {
+        const bool same = pixels.dec.Decode(tpbSt) != 0;
+        typical = same ? ps_.prevTypical : !ps_.prevTypical;
+        ps_.prevTypical = typical;
       }
-      std::stable_sort(pending.begin(), pending.end(),
-                       [](const AtMove& a, const AtMove& b) { return a.yat < b.yat; });
-      size_t nextMove = 0;
-      dec.Start(data + sde.begin, data + sde.end);
-      for (uint32_t y = y0; y < y1; ++y) {
-        while (nextMove < pending.size() && pending[nextMove].yat == y - y0) {
-          ps.tx = pending[nextMove++].tx;
-        }
-        uint8_t* cur = ps.rows[2];
-        bool typical = false;
-        if (tpb) {
-          const bool same = dec.Decode(ps.st + tpbCx) != 0;
-          typical = same ? ps.prevTypical : !ps.prevTypical;
-          ps.prevTypical = typical;
-        }
-        if (typical) {
-          std::memcpy(cur, ps.rows[1], rowBytes);
-        } else {
-          std::memset(cur, 0, rowBytes);
-          if (twoLine) {
-            CodeLine<true>(ps, f.width, pixels);
-          } else {
-            CodeLine<false>(ps, f.width, pixels);
-          }
-        }
-        sink->Row(sde.plane, y, cur);
-        ps.Rotate();
+      if (typical) {
+        std::memcpy(cur, ps_.rows[1], rowBytes);
+      } else if (twoLine) {
+        CodeLine<true>(ps_, f.width, pixels);
+      } else {
+        CodeLine<false>(ps_, f.width, pixels);
       }
-      if (sde.reset) ps.reset = true;
+      std::memcpy(out + static_cast<size_t>(y - y0) * rowBytes, cur, rowBytes);
+      ps_.Rotate();
     }
+    if (sde.reset) ps_.reset = true;
+  }
+
+ private:
+  const uint8_t* data_;
+  const Parsed& parsed_;
+  const std::vector<size_t>& list_;
+  PlaneState ps_;
+};
+
+// Stripe blocks shared between the planes' threads and the caller: plane
+// threads fill slot s % kSlots of their plane, the caller hands a stripe to
+// the sink once every plane has it and frees the slot again.
+class StripeRing {
+ public:
+  static constexpr uint32_t kSlots = 4;
+
+  StripeRing(unsigned planes, size_t blockBytes)
+      : done_(planes, 0), blocks_(planes, std::vector<uint8_t>(blockBytes * kSlots)),
+        blockBytes_(blockBytes) {}
+
+  uint8_t* Slot(unsigned plane, uint32_t stripe) {
+    return blocks_[plane].data() + (stripe % kSlots) * blockBytes_;
+  }
+  // Plane thread: waits for the slot of `stripe` to be free.
+  bool WaitFree(uint32_t stripe) {
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait(lock, [&] { return stop_ || stripe < consumed_ + kSlots; });
+    return !stop_;
+  }
+  void Filled(unsigned plane) {
+    std::lock_guard<std::mutex> lock(m_);
+    ++done_[plane];
+    cv_.notify_all();
+  }
+  // Caller: waits until every plane has `stripe`.
+  void WaitStripe(uint32_t stripe) {
+    std::unique_lock<std::mutex> lock(m_);
+    cv_.wait(lock, [&] {
+      for (uint32_t d : done_)
+        if (d <= stripe) return false;
+      return true;
+    });
+  }
+  void Consumed() {
+    std::lock_guard<std::mutex> lock(m_);
+    ++consumed_;
+    cv_.notify_all();
+  }
+  void Stop() {
+    std::lock_guard<std::mutex> lock(m_);
+    stop_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::vector<uint32_t> done_;
+  uint32_t consumed_ = 0;
+  bool stop_ = false;
+  std::vector<std::vector<uint8_t>> blocks_;
+  size_t blockBytes_;
+};
+
+}  // namespace
+
+Error Decode(const uint8_t* data, size_t size, StripeSink* sink, const Limits& limits,
+             unsigned threads) {
+  if (!sink) return Error::kBadParams;
+  try {
+    Parsed parsed;
+    Error e = Parse(data, size, limits, &parsed);
+    if (e != Error::kOk) return e;
+    const Format& f = parsed.f;
+    const size_t rowBytes = f.stride();
+    const uint32_t stripes = StripeCount(f.height, f.stripeRows);
+    const uint32_t blockRows = std::min(f.stripeRows, f.height);
+    std::vector<PlaneDecoder> planes;
+    planes.reserve(f.planes);
+    for (unsigned p = 0; p < f.planes; ++p) planes.emplace_back(data, parsed, p);
+    std::vector<const uint8_t*> rows(f.planes);
+    if (threads > f.planes) threads = f.planes;
+    if (threads <= 1) {
+      std::vector<uint8_t> block(static_cast<size_t>(blockRows) * rowBytes * f.planes);
+      if (!sink->Begin(f)) return Error::kNoMemory;
+      for (uint32_t s = 0; s < stripes; ++s) {
+        const uint32_t y0 = s * f.stripeRows;
+        const uint32_t n = std::min(f.stripeRows, f.height - y0);
+        for (unsigned p = 0; p < f.planes; ++p) {
+          uint8_t* out = block.data() + static_cast<size_t>(p) * blockRows * rowBytes;
+          planes[p].Stripe(s, out);
+          rows[p] = out;
+        }
+        if (!sink->Stripe(y0, n, rows.data(), rowBytes)) return Error::kNoMemory;
+      }
+      return Error::kOk;
+    }
+    StripeRing ring(f.planes, static_cast<size_t>(blockRows) * rowBytes);
+    // Plane threads: thread t takes planes t, t + threads, ...
+    auto work = [&](unsigned t) {
+      for (uint32_t s = 0; s < stripes; ++s) {
+        if (!ring.WaitFree(s)) return;
+        for (unsigned p = t; p < f.planes; p += threads) {
+          planes[p].Stripe(s, ring.Slot(p, s));
+          ring.Filled(p);
+        }
+      }
+    };
+    std::vector<Worker> pool(threads);
+    auto stop = [&] {
+      ring.Stop();
+      for (Worker& t : pool) t.Join();
+    };
+    for (unsigned t = 0; t < threads; ++t) {
+      if (!pool[t].Start([&work, t] { work(t); })) {
+        stop();  // no thread to be had: the system is out of resources
+        return Error::kNoMemory;
+      }
+    }
+    if (!sink->Begin(f)) {
+      stop();
+      return Error::kNoMemory;
+    }
+    try {
+      for (uint32_t s = 0; s < stripes; ++s) {
+        ring.WaitStripe(s);
+        const uint32_t y0 = s * f.stripeRows;
+        const uint32_t n = std::min(f.stripeRows, f.height - y0);
+        for (unsigned p = 0; p < f.planes; ++p) rows[p] = ring.Slot(p, s);
+        if (!sink->Stripe(y0, n, rows.data(), rowBytes)) {
+          stop();
+          return Error::kNoMemory;
+        }
+        ring.Consumed();
+      }
+    } catch (...) {
+      stop();
+      throw;
+    }
+    for (Worker& t : pool) t.Join();
   } catch (const std::bad_alloc&) {
     return Error::kNoMemory;
   }
   return Error::kOk;
+}
+
+namespace {
+
+// Rows of a stripe to a row sink, planes one after the other.
+class RowsOfStripes : public StripeSink {
+ public:
+  explicit RowsOfStripes(RowSink* rows) : rows_(rows) {}
+  bool Begin(const Format& f) override { return rows_->Begin(f); }
+  bool Stripe(uint32_t y0, uint32_t n, const uint8_t* const* planes, size_t stride) override {
+    for (unsigned p = 0; p < planes_; ++p)
+      for (uint32_t y = 0; y < n; ++y) rows_->Row(p, y0 + y, planes[p] + y * stride);
+    return true;
+  }
+  unsigned planes_ = 0;
+
+ private:
+  RowSink* rows_;
+};
+
+}  // namespace
+
+Error Decode(const uint8_t* data, size_t size, RowSink* sink, const Limits& limits) {
+  if (!sink) return Error::kBadParams;
+  Format f;
+  Error e = ReadHeader(data, size, &f);
+  if (e != Error::kOk) return e;
+  RowsOfStripes adapter(sink);
+  adapter.planes_ = f.planes;
+  return Decode(data, size, &adapter, limits, 1);
 }
 
 namespace {
@@ -711,6 +1182,63 @@ void AddPlaneRow(const uint8_t* row, uint32_t width, unsigned bits, unsigned pla
   }
 }
 
+namespace {
+
+// Byte k of v[b] is bit 7 - k of b: eight pixels of a plane row spread
+// into eight bytes.
+struct Spread {
+  uint64_t v[256];
+  Spread() {
+    for (int b = 0; b < 256; ++b) {
+      uint64_t x = 0;
+      for (int k = 0; k < 8; ++k) x |= static_cast<uint64_t>((b >> (7 - k)) & 1) << (8 * k);
+      v[b] = x;
+    }
+  }
+};
+const Spread kSpread;
+
+}  // namespace
+
+void SplitPlaneRows(const uint8_t* values, uint32_t width, unsigned bits, bool gray,
+                    uint8_t* const* planes, size_t offset) {
+  const size_t groups = (static_cast<size_t>(width) + 7) / 8;
+  for (size_t g = 0; g < groups; ++g) {
+    uint8_t v8[8] = {};
+    const size_t n = width - g * 8 < 8 ? width - g * 8 : 8;
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t v = values[g * 8 + k];
+      v8[k] = gray ? static_cast<uint8_t>(v ^ (v >> 1)) : v;
+    }
+    uint64_t x;
+    std::memcpy(&x, v8, 8);  // pixel k in byte k
+    for (unsigned p = 0; p < bits; ++p) {
+      // Bit (bits-1-p) of every byte gathered into one, pixel 0 first: the
+      // products land on distinct bits, so nothing carries.
+      const uint64_t b = (x >> (bits - 1 - p)) & 0x0101010101010101ull;
+      planes[p][offset + g] = static_cast<uint8_t>((b * 0x8040201008040201ull) >> 56);
+    }
+  }
+}
+
+void MergePlaneRows(const uint8_t* const* planes, size_t offset, uint32_t width, unsigned bits,
+                    bool gray, uint8_t* values) {
+  const size_t groups = (static_cast<size_t>(width) + 7) / 8;
+  for (size_t g = 0; g < groups; ++g) {
+    uint64_t v = 0;
+    uint8_t prev = 0;
+    for (unsigned p = 0; p < bits; ++p) {
+      uint8_t b = planes[p][offset + g];
+      // Binary plane p is the one above XOR Gray plane p.
+      if (gray) b = prev = static_cast<uint8_t>(prev ^ b);
+      v |= kSpread.v[b] << (bits - 1 - p);
+    }
+    const size_t n = width - g * 8 < 8 ? width - g * 8 : 8;
+    uint8_t* d = values + g * 8;
+    for (size_t k = 0; k < n; ++k) d[k] = static_cast<uint8_t>(v >> (8 * k));
+  }
+}
+
 void GrayToBinary(uint8_t* values, size_t count, unsigned bits) {
   for (size_t i = 0; i < count; ++i) {
     unsigned v = values[i];
@@ -737,15 +1265,11 @@ void MergePlanes(const Image& image, bool gray, uint8_t* values, size_t valueStr
   const Format& f = image.format;
   const size_t rowBytes = f.stride();
   const unsigned bits = static_cast<unsigned>(image.planes.size());
-  for (uint32_t y = 0; y < f.height; ++y) {
-    uint8_t* dst = values + static_cast<size_t>(y) * valueStride;
-    std::memset(dst, 0, f.width);
-    for (unsigned p = 0; p < bits; ++p) {
-      AddPlaneRow(image.planes[p].data() + static_cast<size_t>(y) * rowBytes, f.width, bits, p,
-                  dst);
-    }
-    if (gray) GrayToBinary(dst, f.width, bits);
-  }
+  std::vector<const uint8_t*> planes;
+  for (const auto& p : image.planes) planes.push_back(p.data());
+  for (uint32_t y = 0; y < f.height; ++y)
+    MergePlaneRows(planes.data(), y * rowBytes, f.width, bits, gray && bits > 1,
+                   values + static_cast<size_t>(y) * valueStride);
 }
 
 }  // namespace jbig

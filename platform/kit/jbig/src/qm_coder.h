@@ -21,7 +21,10 @@ extern const QmState kQmTable[113];
 
 // Encodes into a raw byte vector; carries ripple back into bytes already
 // written, so no byte is held back. Marker-escaping of 0xFF is left to the
-// writer of the stripe (see AppendEscaped).
+// writer of the stripe (see AppendEscaped). The coder is a small value kept
+// in locals by the line loops: the probability bytes it writes cannot then
+// alias its registers. Reserve(n) makes room for n more bytes; a pixel
+// never emits more than two.
 class QmEncoder {
  public:
   explicit QmEncoder(std::vector<uint8_t>* out) : out_(out) {}
@@ -30,10 +33,18 @@ class QmEncoder {
     c_ = 0;
     a_ = 0x10000;
     ct_ = 11;
-    first_ = out_->size();
+    n_ = 0;
+    buf_ = out_->data();
   }
 
-  void Encode(uint8_t* st, int pix) {
+  void Reserve(size_t n) {
+    if (out_->size() < n_ + n + 8) {
+      out_->resize((n_ + n + 8) * 2);
+      buf_ = out_->data();
+    }
+  }
+
+  __attribute__((always_inline)) void Encode(uint8_t* st, int pix) {
     const uint8_t s = *st;
     const QmState& q = kQmTable[s & 0x7f];
     const uint32_t lsz = q.lsz;
@@ -61,35 +72,39 @@ class QmEncoder {
 
   // Ends the code word with the value of most trailing zero bits inside the
   // interval, then drops trailing zero bytes: the decoder reads zeros there.
-  void Finish() {
+  // The coded bytes are out->data()[0, size) afterwards.
+  size_t Finish() {
+    Reserve(4);
     const uint32_t t = (c_ + a_ - 1) & 0xffff0000u;
     c_ = t < c_ ? t + 0x8000 : t;
     c_ <<= ct_;
     ByteOut();
     c_ <<= 8;
     ByteOut();
-    while (out_->size() > first_ && out_->back() == 0) out_->pop_back();
+    while (n_ > 0 && buf_[n_ - 1] == 0) --n_;
+    return n_;
   }
 
  private:
-  void ByteOut() {
+  __attribute__((always_inline)) void ByteOut() {
     const uint32_t t = c_ >> 19;
     if (t & 0x100) {
       // A carry can never run past the first byte: C + A stays below 1.
-      for (size_t i = out_->size(); i > first_;) {
+      for (size_t i = n_; i > 0;) {
         --i;
-        if (++(*out_)[i] != 0) break;
+        if (++buf_[i] != 0) break;
       }
     }
-    out_->push_back(static_cast<uint8_t>(t));
+    buf_[n_++] = static_cast<uint8_t>(t);
     c_ &= 0x7ffff;
     ct_ = 8;
   }
 
   std::vector<uint8_t>* out_;
+  uint8_t* buf_ = nullptr;
+  size_t n_ = 0;
   uint32_t c_ = 0, a_ = 0x10000;
   int ct_ = 11;
-  size_t first_ = 0;
 };
 
 // Decodes one code word given as its escaped bytes (0xFF 0x00 pairs stand for
@@ -107,7 +122,7 @@ class QmDecoder {
     a_ = 0x10000;
   }
 
-  int Decode(uint8_t* st) {
+  __attribute__((always_inline)) int Decode(uint8_t* st) {
     const uint8_t s = *st;
     const QmState& q = kQmTable[s & 0x7f];
     const uint32_t lsz = q.lsz;
@@ -144,12 +159,12 @@ class QmDecoder {
   }
 
  private:
-  static int Lps(uint8_t* st, uint8_t s, const QmState& q) {
+  __attribute__((always_inline)) static int Lps(uint8_t* st, uint8_t s, const QmState& q) {
     *st = static_cast<uint8_t>(((s & 0x80) ^ (q.nlps & 0x80)) | (q.nlps & 0x7f));
     return (s >> 7) ^ 1;
   }
 
-  uint8_t ByteIn() {
+  __attribute__((always_inline)) uint8_t ByteIn() {
     if (p_ >= end_) return 0;
     const uint8_t b = *p_++;
     if (b == 0xff) ++p_;  // the stuffed zero; the scanner guarantees it is there

@@ -583,3 +583,128 @@ TEST_F(JbigDecode, ReadsHeaderAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+uint64_t Fnv1a(const std::vector<uint8_t>& d) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint8_t b : d) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
+
+// Stored documents and the other tools hold streams of this encoder: any
+// change of its choices (template pixel, stripes, markers) shows here. The
+// hashes are of the streams the encoder wrote before its speed-up.
+TEST(JbigKnownStreams, EncoderOutputIsUnchanged) {
+  struct Case {
+    uint32_t w, h;
+    unsigned planes;
+    uint32_t l0;
+    Content content;
+    uint8_t options, mx, order;
+    uint64_t hash;
+  } cases[] = {
+      {1, 1, 1, 128, Content::kBlack, jbig::kOptTpbOn, 8, 3, 0xfa37b0750340ecd2ull},
+      {61, 33, 1, 8, Content::kNoise, jbig::kOptTpbOn, 8, 3, 0xdd5c84b02a312a63ull},
+      {250, 129, 3, 64, Content::kBlocks, jbig::kOptTpbOn, 8, 3, 0x509e35e4f6bd1ad8ull},
+      {250, 129, 2, 64, Content::kBlocks, jbig::kOptLrlTwo, 8, 3, 0x8fc9d218dcc8cc8dull},
+      {333, 300, 1, 32, Content::kPeriodic, jbig::kOptTpbOn, 8, 3, 0xd2c170894431e677ull},
+      {333, 300, 1, 32, Content::kPeriodic, jbig::kOptTpbOn | jbig::kOptLrlTwo, 16, 3, 0x87636ad016c7a3faull},
+      {333, 300, 2, 128, Content::kPeriodic, 0, 127, 3, 0x27201b9487dad5e8ull},
+      {517, 260, 5, 128, Content::kSparse, jbig::kOptTpbOn, 8, 3, 0x37d12521b8865444ull},
+      {517, 260, 5, 40, Content::kRepeatedLines, jbig::kOptTpbOn, 8, jbig::kOrderSeq, 0x4157205519296d1eull},
+      {517, 260, 4, 40, Content::kNoise, jbig::kOptTpbOn | jbig::kOptLrlTwo, 8,
+       jbig::kOrderHitolo, 0x806144bbaf69c8d8ull},
+      {1000, 90, 2, 128, Content::kBlocks, jbig::kOptTpbOn, 0, 3, 0xc887682e61211c6aull},
+  };
+  for (const Case& c : cases) {
+    const Image img = MakeImage(Fmt(c.w, c.h, c.planes, c.l0, c.options, c.mx, c.order),
+                                c.content, c.w + c.h);
+    const std::vector<uint8_t> data = EncodeOk(img);
+    EXPECT_EQ(Fnv1a(data), c.hash) << c.w << " x " << c.h << " planes " << c.planes;
+  }
+}
+
+namespace {
+
+// Collects the stripes a decoder hands over, planes side by side.
+class CollectStripes : public jbig::StripeSink {
+ public:
+  bool Begin(const Format& f) override {
+    format = f;
+    image.format = f;
+    image.planes.assign(f.planes, std::vector<uint8_t>(f.stride() * f.height, 0));
+    return true;
+  }
+  bool Stripe(uint32_t y0, uint32_t rows, const uint8_t* const* planes, size_t stride) override {
+    order.push_back(y0);
+    for (unsigned p = 0; p < format.planes; ++p)
+      for (uint32_t r = 0; r < rows; ++r)
+        std::memcpy(&image.planes[p][(y0 + r) * format.stride()], planes[p] + r * stride,
+                    format.stride());
+    return stopAfter < 0 || static_cast<int>(order.size()) < stopAfter;
+  }
+  Format format;
+  Image image;
+  std::vector<uint32_t> order;
+  int stopAfter = -1;
+};
+
+}  // namespace
+
+// Planes coded and decoded on several threads give the stream and the
+// pixels of one thread, stripes handed over in order from the top whatever
+// the stream's order.
+TEST(JbigThreads, SameStreamAndPixelsOnAnyNumberOfThreads) {
+  const uint8_t orders[] = {jbig::kOrderIleave | jbig::kOrderSmid, jbig::kOrderSeq, 0};
+  for (uint8_t order : orders) {
+    const Image img = MakeImage(Fmt(300, 700, 5, 64, jbig::kOptTpbOn, 8, order), Content::kBlocks, 7);
+    std::vector<const uint8_t*> ptrs;
+    for (const auto& p : img.planes) ptrs.push_back(p.data());
+    const size_t stride = img.format.stride();
+    auto source = [&](unsigned p, uint32_t y, uint8_t* row) {
+      std::memcpy(row, ptrs[p] + y * stride, stride);
+    };
+    std::vector<uint8_t> one, many;
+    ASSERT_EQ(Error::kOk, jbig::Encode(img.format, source, &one, 1));
+    ASSERT_EQ(Error::kOk, jbig::Encode(img.format, source, &many, 5));
+    EXPECT_TRUE(one == many) << "order " << int(order);
+    EXPECT_TRUE(one == EncodeOk(img));
+    for (unsigned threads : {1u, 2u, 5u, 8u}) {
+      CollectStripes sink;
+      ASSERT_EQ(Error::kOk, jbig::Decode(one.data(), one.size(), &sink, jbig::Limits(), threads));
+      EXPECT_TRUE(sink.image.planes == img.planes) << "threads " << threads;
+      std::vector<uint32_t> want;
+      for (uint32_t y = 0; y < 700; y += 64) want.push_back(y);
+      EXPECT_EQ(want, sink.order);
+    }
+  }
+}
+
+TEST(JbigThreads, SinkThatRefusesAStripeStopsTheDecoding) {
+  const Image img = MakeImage(Fmt(200, 1000, 4, 16), Content::kNoise, 3);
+  const std::vector<uint8_t> data = EncodeOk(img);
+  for (unsigned threads : {1u, 4u}) {
+    CollectStripes sink;
+    sink.stopAfter = 3;
+    EXPECT_EQ(Error::kNoMemory, jbig::Decode(data.data(), data.size(), &sink, jbig::Limits(), threads));
+    EXPECT_EQ(3u, sink.order.size());
+  }
+}
+
+TEST(JbigGrey, MergedRowsAreTheValues) {
+  std::vector<uint8_t> values(61 * 9);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint8_t>((i * 37) % 32);
+  for (bool gray : {true, false}) {
+    const auto planes = jbig::SplitPlanes(values.data(), 61, 9, 61, 5, gray);
+    std::vector<const uint8_t*> ptrs;
+    for (const auto& p : planes) ptrs.push_back(p.data());
+    std::vector<uint8_t> back(values.size() + 8, 0xAA);
+    for (uint32_t y = 0; y < 9; ++y)
+      jbig::MergePlaneRows(ptrs.data(), y * 8, 61, 5, gray, &back[y * 61]);
+    EXPECT_TRUE(std::equal(values.begin(), values.end(), back.begin()));
+    EXPECT_EQ(0xAA, back[values.size()]);  // nothing written past the row
+  }
+}

@@ -40,10 +40,13 @@ std::vector<uint8_t> EncodeEscaped(const Sequence& s) {
   QmEncoder enc(&raw);
   std::vector<uint8_t> st(1024, 0);
   enc.Start();
-  for (size_t i = 0; i < s.cx.size(); ++i) enc.Encode(&st[static_cast<size_t>(s.cx[i])], s.bit[i]);
-  enc.Finish();
+  for (size_t i = 0; i < s.cx.size(); ++i) {
+    enc.Reserve(2);
+    enc.Encode(&st[static_cast<size_t>(s.cx[i])], s.bit[i]);
+  }
+  const size_t n = enc.Finish();
   std::vector<uint8_t> out;
-  AppendEscaped(&out, raw.data(), raw.size());
+  AppendEscaped(&out, raw.data(), n);
   return out;
 }
 
