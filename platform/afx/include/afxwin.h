@@ -694,7 +694,8 @@ public:
     BOOL IsChild(const CWnd* pWnd) const;
     // The window that owns dialogs and message boxes shown on behalf of
     // pParent (the main window when NULL): its top-level window's last
-    // active popup; pWndTop receives the top-level window itself.
+    // active popup.  With pWndTop, that top-level window is disabled too
+    // when it is another one, and returned there to be enabled again.
     static CWnd* PASCAL GetSafeOwner(CWnd* pParent = NULL, HWND* pWndTop = NULL);
     static CWnd* PASCAL FindWindow(LPCTSTR lpszClassName, LPCTSTR lpszWindowName);
     static CWnd* PASCAL WindowFromPoint(POINT point);

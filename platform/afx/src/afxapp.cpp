@@ -300,7 +300,8 @@ void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd)
 int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt)
 {
     // The owner: the main window's last active popup, disabled meanwhile
-    // by the box itself; a box without icon gets one by its buttons.
+    // by the box itself (and its top-level window by us); a box without
+    // icon gets one by its buttons.
     HWND hWndTop = NULL;
     CWnd* pOwner = CWnd::GetSafeOwner(NULL, &hWndTop);
     HWND hWndOwner = pOwner->GetSafeHwnd();
@@ -327,6 +328,8 @@ int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt)
         m_dwPromptContext = 0x30000 + nIDPrompt;   // the help context of prompts
     int nResult = ::MessageBoxA(hWndOwner, lpszPrompt, m_pszAppName, nType);
     m_dwPromptContext = dwOldPromptContext;
+    if (hWndTop != NULL)
+        ::EnableWindow(hWndTop, TRUE);
     return nResult;
 }
 

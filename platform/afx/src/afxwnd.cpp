@@ -21,12 +21,6 @@ struct ThreadStateOwner
     ~ThreadStateOwner() { delete p; }
 };
 
-std::vector<void (*)()>& TempCleanups()
-{
-    static std::vector<void (*)()> s_cleanups;
-    return s_cleanups;
-}
-
 } // namespace
 
 AFX_THREAD_STATE* AFXAPI AfxGetThreadState()
@@ -41,30 +35,19 @@ AFX_THREAD_STATE* AFXAPI AfxGetThreadState()
     return t_pThreadState;
 }
 
-void AfxAddTempMapCleanup(void (*pfn)())
-{
-    AfxLockGlobals(CRIT_TEMPCLEANUP);
-    TempCleanups().push_back(pfn);
-    AfxUnlockGlobals(CRIT_TEMPCLEANUP);
-}
-
 void AfxDeleteTempObjects()
 {
     CWnd::DeleteTempMap();
     CMenu::DeleteTempMap();
+    CImageList::DeleteTempMap();
     AfxDeleteTempGdiObjects();
-    AfxLockGlobals(CRIT_TEMPCLEANUP);
-    std::vector<void (*)()> cleanups = TempCleanups();
-    AfxUnlockGlobals(CRIT_TEMPCLEANUP);
-    for (auto pfn : cleanups)
-        pfn();
 }
 
 UINT AFXAPI AfxGetTempObjectCount()
 {
     AFX_THREAD_STATE* pState = AfxGetThreadState();
     return (UINT)(pState->m_mapHWND.TemporaryCount() + pState->m_mapHMENU.TemporaryCount()
-                  + AfxGetTempGdiObjectCount());
+                  + pState->m_mapHIMAGELIST.TemporaryCount() + AfxGetTempGdiObjectCount());
 }
 
 void AFXAPI AfxLockTempMaps()

@@ -689,6 +689,42 @@ TEST(Window, OwnerDrawReachesTheControlsObject)
     EXPECT_EQ(30u, list.GetItemData(2));
 }
 
+// A window whose horizontal bar is a separate scroll-bar control.
+class CBarOwner : public CWnd
+{
+public:
+    CScrollBar* m_pHorz = NULL;
+    CScrollBar* GetScrollBarCtrl(int nBar) const override { return nBar == SB_HORZ ? m_pHorz : NULL; }
+};
+
+TEST(Window, ScrollingOwnBarsAndControls)
+{
+    CBarOwner wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, NULL, "scroll", WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL, 0, 0,
+                             200, 150, NULL, NULL));
+    wnd.SetScrollRange(SB_VERT, 0, 100, FALSE);
+    SCROLLINFO info;
+    memset(&info, 0, sizeof(info));
+    info.fMask = SIF_PAGE;
+    info.nPage = 10;
+    wnd.SetScrollInfo(SB_VERT, &info, FALSE);
+    EXPECT_EQ(91, wnd.GetScrollLimit(SB_VERT));
+    wnd.SetScrollPos(SB_VERT, 95, FALSE);
+    EXPECT_EQ(91, wnd.GetScrollPos(SB_VERT));   // clamped to the page
+
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | SBS_HORZ, Rect(0, 0, 100, 15), &wnd, 5));
+    wnd.m_pHorz = &bar;
+    wnd.SetScrollRange(SB_HORZ, 0, 50, FALSE);
+    wnd.SetScrollPos(SB_HORZ, 20, FALSE);
+    EXPECT_EQ(20, bar.GetScrollPos());            // the control holds the state
+    EXPECT_EQ(20, wnd.GetScrollPos(SB_HORZ));
+    EXPECT_EQ(0, ::GetScrollPos(wnd.m_hWnd, SB_HORZ));
+    int nMin = -1, nMax = -1;
+    bar.GetScrollRange(&nMin, &nMax);
+    EXPECT_EQ(50, nMax);
+}
+
 // ---------------------------------------------------------------------------
 // Pre-translation, dialog controls, descendants
 
