@@ -11,12 +11,14 @@
 //  1. The document (CCodexDoc) owns its root node, its layers, its undo
 //     records, its selection, its caret, its dynamic menu tree (with the
 //     menus the tool managers merged into it), the opened file and the
-//     working copy.  The selection and the caret belong to no layer.
+//     working copy.  A selection span stays listed in its layer while it is
+//     attached (attaching a span lists it there); the document deletes it,
+//     always before the layers go, and its destructor takes it out.
 //  2. A layer owns the behaviours in its list; a behaviour is in at most
 //     one layer.  RemoveBehavior only takes it out of the list; whoever takes
 //     a behaviour out of its layer owns it from then on: the undo record
-//     that recorded the removal (a span removed by the user), the document
-//     (its selection), or the code that then deletes it.  A context
+//     that recorded the removal (a span removed by the user) or the code
+//     that then deletes it.  A context
 //     listener that is merely detached stays in its layer.
 //  3. An inner node owns its children, with two exceptions: the root owns
 //     none (each page subtree belongs to the page adaptor that built it and

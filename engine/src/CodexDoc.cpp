@@ -120,13 +120,6 @@ void CCodexDoc::SetSelection(CContextListener* pSelection, CView*)
     m_pSelection = pSelection;
     if (pSelection != NULL)
     {
-        // The document owns its selection: no layer may own it as well (a
-        // span's attaching would put it back into its layer).
-        if (pSelection->GetLayer() != NULL)
-        {
-            pSelection->GetLayer()->RemoveBehavior(pSelection);
-            pSelection->SetLayer(NULL);
-        }
         pSelection->Attach();
         Format(0);
         pSelection->Repaint();

@@ -508,21 +508,14 @@ BOOL CIDEGLeaf::EventNode(CCodexEvent* pEvent)
 {
     if (pEvent == NULL)
         return FALSE;
+    // The leaf's active behaviours have had the event in the phase itself
+    // (and have it after this); walking them again here would hand each of
+    // them every event twice -- a popup dismissed on a one-word span would
+    // open a second time.
     CBehavior* pOwner = m_pOwner;
     if (pOwner != NULL)
         pOwner->EventBefore(pEvent);
-    CBehaviorWalk active(m_active);
-    int nExamined = 0;
-    BOOL bClaimed = FALSE;
-    while (nExamined < active.GetCount() && !bClaimed)
-    {
-        CBehavior* pBehavior = active[nExamined++];
-        bClaimed = pBehavior != NULL && pBehavior->EventBefore(pEvent);
-    }
-    BOOL bResult = bClaimed ? FALSE : DispatchByMessage(this, pEvent);
-    for (int i = nExamined - 1; i >= 0; i--)
-        if (active[i] != NULL)
-            active[i]->EventAfter(pEvent);
+    BOOL bResult = DispatchByMessage(this, pEvent);
     if (pOwner != NULL && m_pOwner == pOwner)
         pOwner->EventAfter(pEvent);
     return bResult;

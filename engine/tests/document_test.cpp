@@ -137,8 +137,7 @@ struct FullDocument
         pDoc->AddUndo(new CWordRecord(pPages[1]->m_pWords[2]));
         // The selection, the caret and the dynamic menu.
         CSpan* pSelection = new CSpan(pPages[0]->m_pWords[1], 0, pPages[0]->m_pWords[1], 4, *pPersonal);
-        pDoc->SetSelection(pSelection, NULL);   // out of its layer: the document's
-        EXPECT_EQ(pPersonal->GetBehaviors()->Find(pSelection), nullptr);
+        pDoc->SetSelection(pSelection, NULL);
         pDoc->SetCaret(new CMark(pPages[0]->m_pWords[2], 3));
         CManager* pManager = new CManager(pSystem);
         pSystem->AddBehavior(pManager);

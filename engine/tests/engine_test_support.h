@@ -130,6 +130,30 @@ const HandlerCase g_handlerCases[] = {
     {WM_CHAR, ""},
 };
 
+// A behaviour or leaf that logs which of its handlers an event reached.
+template <class Base>
+class CHandlerLogger : public Base
+{
+public:
+    using Base::Base;
+    BOOL OnLButtonDown(CCodexEvent*) override { return Log("LButtonDown"); }
+    BOOL OnRButtonDown(CCodexEvent*) override { return Log("RButtonDown"); }
+    BOOL OnLButtonUp(CCodexEvent*) override { return Log("LButtonUp"); }
+    BOOL OnRButtonUp(CCodexEvent*) override { return Log("RButtonUp"); }
+    BOOL OnKeyDown(CCodexEvent*) override { return Log("KeyDown"); }
+    BOOL OnLButtonDblClk(CCodexEvent*) override { return Log("LButtonDblClk"); }
+    BOOL OnMouseMove(CCodexEvent*) override { return Log("MouseMove"); }
+
+    std::string m_prefix;
+
+protected:
+    BOOL Log(const char* what)
+    {
+        HookLog().push_back(m_prefix + what);
+        return TRUE;
+    }
+};
+
 // An event of one message at a point (the record lives until the next call).
 inline CCodexEvent* EventAt(MSG& msg, CPoint& point, UINT message, WPARAM wParam = 0)
 {

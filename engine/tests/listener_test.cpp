@@ -28,25 +28,11 @@ BEGIN_MESSAGE_MAP(CCommandListener, CEventListener)
 END_MESSAGE_MAP()
 
 // Records which handler the dispatch picked.
-class CDispatchBehavior : public CBehavior
+class CDispatchBehavior : public CHandlerLogger<CBehavior>
 {
 public:
-    BOOL OnLButtonDown(CCodexEvent*) override { return Log("LButtonDown"); }
-    BOOL OnRButtonDown(CCodexEvent*) override { return Log("RButtonDown"); }
-    BOOL OnLButtonUp(CCodexEvent*) override { return Log("LButtonUp"); }
-    BOOL OnRButtonUp(CCodexEvent*) override { return Log("RButtonUp"); }
-    BOOL OnKeyDown(CCodexEvent*) override { return Log("KeyDown"); }
-    BOOL OnLButtonDblClk(CCodexEvent*) override { return Log("LButtonDblClk"); }
-    BOOL OnMouseMove(CCodexEvent*) override { return Log("MouseMove"); }
     BOOL OnCaptureChanged(CCodexEvent*) override { return Log("CaptureChanged"); }
     BOOL EventAfter(CCodexEvent*) override { return Log("after"); }
-
-private:
-    BOOL Log(const char* what)
-    {
-        HookLog().push_back(what);
-        return TRUE;
-    }
 };
 
 class COwned : public CObject

@@ -36,27 +36,17 @@ public:
 };
 
 // A leaf that logs what its handlers and content slots are asked.
-class CLoggingLeaf : public CIDEGLeaf
+class CLoggingLeaf : public CHandlerLogger<CIDEGLeaf>
 {
 public:
-    CLoggingLeaf() : CIDEGLeaf("LEAF", NULL) {}
-    BOOL OnLButtonDown(CCodexEvent*) override { return Log("LButtonDown"); }
-    BOOL OnRButtonDown(CCodexEvent*) override { return Log("RButtonDown"); }
-    BOOL OnLButtonUp(CCodexEvent*) override { return Log("LButtonUp"); }
-    BOOL OnRButtonUp(CCodexEvent*) override { return Log("RButtonUp"); }
-    BOOL OnKeyDown(CCodexEvent*) override { return Log("KeyDown"); }
-    BOOL OnLButtonDblClk(CCodexEvent*) override { return Log("LButtonDblClk"); }
-    BOOL OnMouseMove(CCodexEvent*) override { return Log("MouseMove"); }
+    CLoggingLeaf()
+    {
+        SetName("LEAF");
+        m_prefix = "leaf.";
+    }
     void PaintNodeContent(CDC*, CGraphicsContext*) override { Log("PaintNodeContent"); }
     int CommitNodeContent(CGraphicsContext*) override { return m_nContentResult; }
     int m_nContentResult = 0;
-
-private:
-    BOOL Log(const char* what)
-    {
-        HookLog().push_back(std::string("leaf.") + what);
-        return TRUE;
-    }
 };
 
 class CPrintingDC : public CDC
@@ -287,20 +277,21 @@ TEST(Leaf, EventsAreDispatchedToTheHandlerOfTheirMessage)
         MSG msg;
         CPoint point(0, 0);
         HookLog().clear();
-        BOOL bResult = leaf.EventNode(EventAt(msg, point, c.message, 0));
-        std::string expected = std::string("owner.EventBefore A.EventBefore ") +
+        BOOL bResult = leaf.Event(EventAt(msg, point, c.message, 0));
+        // The active behaviour sees the event once, around the leaf's work.
+        std::string expected = std::string("A.EventBefore owner.EventBefore ") +
                                (*c.handler ? "leaf." + std::string(c.handler) + " " : "") +
-                               "A.EventAfter owner.EventAfter";
+                               "owner.EventAfter A.EventAfter";
         EXPECT_EQ(Joined(HookLog()), expected);
         EXPECT_EQ(bResult, *c.handler != '\0');
     }
-    // A claim by an active behaviour ends its walk and answers FALSE.
+    // A claim by the active behaviour: the leaf does nothing of its own.
     active.ClaimAt("EventBefore");
     MSG msg;
     CPoint point(0, 0);
     HookLog().clear();
-    EXPECT_FALSE(leaf.EventNode(EventAt(msg, point, WM_KEYDOWN, 0)));
-    EXPECT_EQ(Joined(HookLog()), "owner.EventBefore A.EventBefore A.EventAfter owner.EventAfter");
+    EXPECT_TRUE(leaf.Event(EventAt(msg, point, WM_KEYDOWN, 0)));
+    EXPECT_EQ(Joined(HookLog()), "A.EventBefore A.EventAfter");
     HookLog().clear();
 }
 

@@ -13,12 +13,18 @@
 namespace {
 
 thread_local AFX_THREAD_STATE* t_pThreadState = NULL;
+thread_local bool t_bThreadStateGone = false;
 
-// Freed with the thread (the main thread's at process exit).
+// Frees the state with the thread (the main thread's at process exit).
+// Windows destroyed after that get a fresh state, left to the system.
 struct ThreadStateOwner
 {
-    AFX_THREAD_STATE* p = NULL;
-    ~ThreadStateOwner() { delete p; }
+    ~ThreadStateOwner()
+    {
+        delete t_pThreadState;
+        t_pThreadState = NULL;
+        t_bThreadStateGone = true;
+    }
 };
 
 } // namespace
@@ -27,10 +33,13 @@ AFX_THREAD_STATE* AFXAPI AfxGetThreadState()
 {
     if (t_pThreadState == NULL)
     {
-        thread_local ThreadStateOwner s_owner;
-        s_owner.p = new AFX_THREAD_STATE();
-        memset(&s_owner.p->m_lastSentMsg, 0, sizeof(MSG));
-        t_pThreadState = s_owner.p;
+        t_pThreadState = new AFX_THREAD_STATE();
+        memset(&t_pThreadState->m_lastSentMsg, 0, sizeof(MSG));
+        if (!t_bThreadStateGone)
+        {
+            thread_local ThreadStateOwner s_owner;
+            (void)s_owner;
+        }
     }
     return t_pThreadState;
 }

@@ -268,6 +268,62 @@ TEST(Dialog, ModelessLivesUntilDestroyed)
     EXPECT_FALSE(missing.Create(4242));
 }
 
+// Dialog-init data as a resource brings it: every record is checked
+// against what the block holds.
+class CInitProbe : public CDataDlg
+{
+public:
+    using CDialog::ExecuteDlgInit;
+};
+
+std::vector<BYTE> InitRecord(WORD nIDC, WORD nMsg, DWORD dwLen, const char* text, size_t nText)
+{
+    BYTE header[8];
+    memcpy(header, &nIDC, 2);
+    memcpy(header + 2, &nMsg, 2);
+    memcpy(header + 4, &dwLen, 4);
+    std::string bytes((const char*)header, sizeof(header));
+    bytes.append(text, nText);
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
+
+TEST(Dialog, DialogInitDataIsCheckedRecordByRecord)
+{
+    CInitProbe dlg;
+    ASSERT_TRUE(dlg.Create(IDD_DATA));
+    struct Case
+    {
+        const char* what;
+        std::vector<BYTE> data;
+        BOOL bExpected;
+        int nAdded;
+    };
+    std::vector<BYTE> end = {0, 0};
+    auto cat = [](std::vector<BYTE> a, const std::vector<BYTE>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"one record", cat(InitRecord(IDC_KIND, 0x0403, 6, "Delta", 6), end), TRUE, 1},
+        {"text without terminator", cat(InitRecord(IDC_KIND, 0x0403, 3, "Eps", 3), end), TRUE, 1},
+        {"no end marker", InitRecord(IDC_KIND, 0x0403, 4, "Zet", 4), TRUE, 1},
+        {"other message skipped", cat(InitRecord(IDC_KIND, 0x1234, 2, "x", 2), end), TRUE, 0},
+        {"empty", {}, TRUE, 0},
+        {"header cut short", {0xEF, 0x03, 0x03, 0x04, 0x06, 0x00}, FALSE, 0},
+        {"length past the end", InitRecord(IDC_KIND, 0x0403, 0x7FFFFFF0, "Eta", 4), FALSE, 0},
+        {"unknown control skipped", cat(InitRecord(4242, 0x0403, 4, "Tau", 4), end), TRUE, 0},
+    };
+    for (const Case& c : cases)
+    {
+        int nBefore = (int)dlg.SendDlgItemMessage(IDC_KIND, CB_GETCOUNT);
+        std::vector<BYTE> data = c.data;
+        EXPECT_EQ(c.bExpected, dlg.ExecuteDlgInit(data.empty() ? NULL : data.data(), (DWORD)data.size()))
+            << c.what;
+        EXPECT_EQ(c.nAdded, (int)dlg.SendDlgItemMessage(IDC_KIND, CB_GETCOUNT) - nBefore) << c.what;
+    }
+    dlg.DestroyWindow();
+}
+
 // A dialog template built in memory (no resource).
 TEST(Dialog, IndirectTemplate)
 {

@@ -760,6 +760,18 @@ TEST(Window, PreTranslateWalksFromTheTargetUpToTheStop)
     EXPECT_EQ("pre:grandchild pre:child", g_log);
 }
 
+// A button that updates itself.
+class CSelfUpdatingButton : public CButton
+{
+public:
+    afx_msg void OnUpdateSelf(CCmdUI* pCmdUI) { pCmdUI->SetText("updated itself"); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSelfUpdatingButton, CButton)
+    ON_UPDATE_COMMAND_UI_REFLECT(OnUpdateSelf)
+END_MESSAGE_MAP()
+
 class CUpdater : public CCmdTarget
 {
 public:
@@ -800,9 +812,13 @@ TEST(Window, UpdateDialogControlsRunsTheTargetsHandlers)
                                      wnd.m_hWnd, (HMENU)(UINT_PTR)controls[i].nID, NULL, NULL);
     HWND hEdit = ::CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 40, 20, wnd.m_hWnd, (HMENU)107,
                                    NULL, NULL);
+    CSelfUpdatingButton self;   // its own handler comes before the target's (101 disables)
+    ASSERT_TRUE(self.Create("self", WS_CHILD | BS_PUSHBUTTON, Rect(0, 0, 40, 20), &wnd, 101));
 
     CUpdater target;
     wnd.UpdateDialogControls(&target, TRUE);
+    EXPECT_EQ("updated itself", afxtest::TextOf(self.m_hWnd));
+    EXPECT_TRUE(self.IsWindowEnabled());
     for (int i = 0; i < 6; i++)
     {
         EXPECT_EQ(controls[i].bEnabledAfter, ::IsWindowEnabled(hWnds[i])) << controls[i].nID;
