@@ -96,41 +96,6 @@ std::map<std::string, std::string> Options(CQuireXMLNode* pElement)
     return options;
 }
 
-// The font identifier that covers each word, from a page's SPANFONT
-// elements (as the document library's readers see them).
-std::map<std::string, std::string> WordFonts(CQuireXMLRoot* pTree)
-{
-    std::map<std::string, std::string> fonts;
-    CQuireXMLNode* pPage = Child(pTree->GetDocument(), "PAGE");
-    std::vector<CQuireXMLNode*> words;
-    content::FindAll(pPage, "WORD", words);
-    for (CQuireXMLNode* pSpan = pPage->GetHead(); pSpan != NULL; pSpan = pPage->GetNext(pSpan))
-    {
-        if (pSpan->GetTag() != "SPANFONT")
-            continue;
-        CQuireXMLNode* pStart = pSpan->GetHead();
-        CQuireXMLNode* pEnd = pStart != NULL ? pSpan->GetNext(pStart) : NULL;
-        if (pEnd == NULL)
-            continue;
-        CQuireXMLNode* pFirst = pTree->FindFromXPath(content::Trimmed(pStart->GetContent()).c_str());
-        CQuireXMLNode* pLast = pTree->FindFromXPath(content::Trimmed(pEnd->GetContent()).c_str());
-        CString id, bold, italic;
-        pSpan->GetAttr("ID", id);
-        std::string style = std::string((LPCSTR)id) + (pSpan->GetAttr("BOLD", bold) ? "b" : "") +
-                            (pSpan->GetAttr("ITALIC", italic) ? "i" : "");
-        bool in = false;
-        for (CQuireXMLNode* w : words)
-        {
-            if (w == pFirst)
-                in = true;
-            if (in)
-                fonts[content::Trimmed(w->GetContent())] = style;
-            if (w == pLast)
-                in = false;
-        }
-    }
-    return fonts;
-}
 }
 
 // Every element kind is read into its node or behaviour and written back
@@ -227,7 +192,7 @@ TEST(PageAdaptorRoundTrip, EveryElementKindComesBack)
     std::map<std::string, std::string> meta = Options(Child(pNew, "BEHAVIOR", "CSpanMetaData"));
     EXPECT_EQ((std::map<std::string, std::string>{ { "LINKED", "1" }, { "NAME", "Subject" } }), meta);
     // Every word keeps its font and style (BOLD="0" reads as bold).
-    std::map<std::string, std::string> fonts = WordFonts(pAfter);
+    std::map<std::string, std::string> fonts = content::WordFonts(pAfter);
     EXPECT_EQ("1b", fonts["Quarterly"]);
     EXPECT_EQ("1b", fonts["copies"]);
     EXPECT_EQ("0i", fonts["caption"]);
