@@ -5,6 +5,7 @@
 
 #include <MediaAdaptorNLM.h>
 #include <SpanKinds.h>
+#include <MessageBoxProbe.h>
 
 #include <map>
 #include <set>
@@ -142,6 +143,23 @@ TEST(PageAdaptorRoundTrip, EveryElementKindComesBack)
         for (CSpan* pSpan : InLayer<CSpan>(doc.pBase))
             EXPECT_TRUE(pSpan->IsAttached()) << pSpan->GetRuntimeClass()->m_lpszClassName;
         EXPECT_EQ(2, doc.Adaptor(1)->GetFontCount());
+
+        // Built again from the working copy: the same page, line art
+        // included, and nothing of the first build left over.
+        int nBehaviors = (int)doc.pBase->GetBehaviors()->GetCount();
+        CMediaAdaptorNLM* pAdaptor = doc.Adaptor(1);
+        doc.pDoc->SetCurrentLayer(doc.pBase);
+        ASSERT_EQ(0u, pAdaptor->Restore());
+        doc.pDoc->SetCurrentLayer(doc.pPersonal);
+        doc.pBase->BuildBefore(doc.pDoc->GetRoot());
+        doc.pBase->BuildAfter(doc.pDoc->GetRoot());
+        EXPECT_EQ(nBehaviors, (int)doc.pBase->GetBehaviors()->GetCount());
+        EXPECT_EQ(1, doc.pDoc->GetRoot()->CountChildren());
+        pPage = doc.Page(1);
+        ASSERT_NE(nullptr, pPage);
+        pArt = dynamic_cast<CIDEGLeafLineArt*>(pPage->GetChild(4));
+        ASSERT_NE(nullptr, pArt);
+        EXPECT_EQ(2, (int)pArt->GetStrokes().GetCount());
 
         doc.Format();
         ASSERT_EQ(0u, doc.Save("full-saved.quire"));
@@ -514,4 +532,33 @@ TEST(PageAdaptorFonts, SpansSplitWhereTheTypeSizeChanges)
     EXPECT_EQ(0, pSecond->GetStart()->GetOffset());
     EXPECT_EQ(5, pSecond->GetEnd()->GetOffset());
     EXPECT_EQ(0, pSecond->GetID());
+}
+
+namespace
+{
+class CReadOnlyCopy : public CQuire
+{
+public:
+    explicit CReadOnlyCopy(CQuire* pSource) : CQuire(pSource, NULL) { m_bReadOnly = TRUE; }
+};
+}
+
+// A page that cannot be stored is reported, and the adaptor says so.
+TEST(PageAdaptorSave, AFailedWriteIsReported)
+{
+    MakeDocument("store.quire", content::WordsPage({ "a", "b" }));
+    OpenedDocument doc("store.quire");
+    ASSERT_EQ(0u, doc.nRestore);
+    CMediaAdaptorNLM* pAdaptor = doc.Adaptor(1);
+    pAdaptor->Save();
+    EXPECT_EQ(0u, pAdaptor->GetSaveResult());
+    CReadOnlyCopy readOnly(doc.pCopy);
+    doc.pDoc->m_pCopy = &readOnly;
+    CMessageBoxProbe probe(IDOK);
+    pAdaptor->Save();
+    EXPECT_EQ((UINT)QUIRE_STORAGE, pAdaptor->GetSaveResult());
+    ASSERT_EQ(1u, probe.Seen().size());
+    EXPECT_FALSE(probe.Seen()[0].text.empty());
+    EXPECT_FALSE(probe.Seen()[0].caption.empty());
+    doc.pDoc->m_pCopy = doc.pCopy;
 }

@@ -223,6 +223,10 @@ TEST(PageBitmapCommit, EditsReachTheStoredImage)
     CMediaAdaptorDIB* pAdaptor = pLeaf->GetAdaptor();
     CDIB* pBefore = pAdaptor->GetDIB(0, 0);
     ASSERT_NE(nullptr, pBefore);
+    // A cache of the page as it was.
+    doc.pDoc->GetRoot()->Move(2);
+    doc.pDoc->GetRoot()->Move(1);
+    ASSERT_NE(nullptr, pAdaptor->GetTmpFile());
 
     CGraphicsContext format;
     SetupContext(format);
@@ -246,6 +250,9 @@ TEST(PageBitmapCommit, EditsReachTheStoredImage)
     EXPECT_EQ(0, pLeaf->GetScreenOrientation());
     EXPECT_TRUE(pLeaf->GetAppliedOps().IsEmpty());
     EXPECT_EQ(1u, pAdaptor->GetWord());
+    // No cache shows the page as it was before.
+    EXPECT_EQ(nullptr, pAdaptor->GetTmpFile());
+    EXPECT_EQ(nullptr, pAdaptor->GetBKRemovedTmpFile());
     CDIB* pAfter = pAdaptor->GetDIB(0, 0);
     ASSERT_NE(nullptr, pAfter);
     EXPECT_EQ(pBefore->GetHeight(), pAfter->GetWidth());
@@ -342,6 +349,21 @@ TEST(PageBitmapCaches, NoFolderAndNoView)
         doc.pDoc->GetRoot()->Move(1);
         ASSERT_NE(nullptr, pLeaf->GetScreenDIB());
         EXPECT_EQ(CRect(0, 0, 12240, 15840), pLeaf->GetDocumentRect());
+    }
+    // A page whose image does not decode, shown: no bitmap, nothing else.
+    {
+        CQuire q;
+        content::PageSpec page;
+        page.xml = kPage;
+        page.streams.push_back({ "LineArt0.zip", SquareArchive() });
+        content::WriteDocument(q, "noimage.quire", { page });
+        q.Close();
+        OpenedDocument doc("noimage.quire", 0);
+        ASSERT_EQ(0u, doc.nRestore);
+        doc.pDoc->m_nPage = 1;
+        doc.pDoc->GetRoot()->Move(1);
+        EXPECT_EQ(nullptr, BitmapLeaf(doc.Page(1))->GetScreenDIB());
+        EXPECT_TRUE(BitmapLeaf(doc.Page(1))->GetDocumentRect().IsRectEmpty());
     }
     {
         OpenedDocument doc("noview.quire");
@@ -440,4 +462,115 @@ TEST(LineArtLeaf, JoinKeepsTheOrderOfTheStrokes)
         EXPECT_TRUE(copy.GetStrokes().IsEmpty());
         EXPECT_EQ(nullptr, copy.GetAdaptor());
     }
+}
+
+namespace
+{
+// A device context that says it prints, over another one's handle.
+class CPrintingDC : public CDC
+{
+public:
+    explicit CPrintingDC(CDC* pOver)
+    {
+        Attach(pOver->GetSafeHdc());
+        m_bPrinting = TRUE;
+    }
+    ~CPrintingDC() { Detach(); }
+};
+
+// A working copy that refuses every write, as one of a read-only file.
+class CReadOnlyCopy : public CQuire
+{
+public:
+    explicit CReadOnlyCopy(CQuire* pSource) : CQuire(pSource, NULL) { m_bReadOnly = TRUE; }
+};
+}
+
+// Printing takes the adaptor's print bitmap, turned and adjusted as the
+// screen bitmap is, and leaves no bitmap behind.
+TEST(PageBitmapPainting, PrintingTurnsThePrintBitmap)
+{
+    MakeDocument("print.quire");
+    OpenedDocument doc("print.quire");
+    ASSERT_EQ(0u, doc.nRestore);
+    doc.Format();
+    CIDEGLeafDIB* pLeaf = BitmapLeaf(doc.Page(1));
+    CGraphicsContext turn;
+    SetupContext(turn);
+    turn.m_nOrientation = 2;
+    pLeaf->FormatNodeContent(&turn);
+    ASSERT_EQ(2, pLeaf->GetScreenOrientation());
+    CRect sheet = doc.Page(1)->GetBoundingBox();
+    CMemoryCanvas canvas(sheet.Width(), sheet.Height());
+    CPrintingDC printer(canvas.DC());
+    ASSERT_TRUE(printer.IsPrinting());
+    CGraphicsContext context;
+    SetupContext(context);
+    CRect area = sheet, update = sheet;
+    pLeaf->PaintNode(area, update, &printer, &context);
+    // Upside down: the dark bar of the top left is at the bottom right.
+    COLORREF white = RGB(255, 255, 255);
+    EXPECT_NE(white, canvas.Pixel(sheet.Width() - 100, sheet.Height() - 30));
+    EXPECT_EQ(white, canvas.Pixel(100, 30));
+}
+
+// A line art copied to the clipboard draws itself into the copy's metafile
+// when the selection is a span or covers it; the selection ends unattached
+// as it came.
+TEST(LineArtLeaf, ClipboardCopyDrawsIntoTheMetafile)
+{
+    MakeDocument("copy.quire");
+    OpenedDocument doc("copy.quire");
+    ASSERT_EQ(0u, doc.nRestore);
+    doc.Format();
+    CIDEGLeafLineArt* pArt = (CIDEGLeafLineArt*)doc.Page(1)->GetChild(2);
+    CRect art = pArt->GetBoundingBox();
+    for (bool bCovers : { true, false })
+    {
+        CRgn rgn;
+        CRect area = bCovers ? CRect(art.left - 5, art.top - 5, art.right + 5, art.bottom + 5)
+                             : CRect(0, 0, 10, 10);
+        rgn.CreateRectRgnIndirect(&area);
+        CRegion selection(rgn, *doc.pPersonal);
+        selection.SetParentPage(doc.Page(1));
+        CMetaFileDC metafile;
+        ASSERT_TRUE(metafile.CreateEnhanced(NULL, NULL, NULL, ""));
+        CMemoryCanvas canvas(900, 1100);
+        CGraphicsContext context;
+        SetupContext(context);
+        context.m_nDisplay = 4;
+        CString text;
+        CRect whole(0, 0, 900, 1100);
+        pArt->CBCopyNodeContent(whole, whole, text, metafile, canvas.DC(), &context, &selection);
+        EXPECT_FALSE(selection.IsAttached());
+        HENHMETAFILE hCopy = metafile.CloseEnhanced();
+        ASSERT_NE(nullptr, hCopy);
+        ENHMETAHEADER header;
+        GetEnhMetaFileHeader(hCopy, sizeof(header), &header);
+        // The strokes' path: well over the header and the end record.
+        EXPECT_EQ(bCovers, header.nRecords > 8) << header.nRecords;
+        DeleteEnhMetaFile(hCopy);
+        EXPECT_GT(canvas.Count(art, RGB(255, 0, 0)), 0);
+        EXPECT_FALSE(doc.pPersonal->GetBehaviors()->Find(&selection) != NULL);
+    }
+}
+
+// Storing an edited image into a read-only document says so, with the
+// document's name, and answers the document library's code.
+TEST(PageBitmapCommit, AReadOnlyDocumentRefusesTheImage)
+{
+    MakeDocument("readonly.quire");
+    OpenedDocument doc("readonly.quire");
+    ASSERT_EQ(0u, doc.nRestore);
+    CReadOnlyCopy readOnly(doc.pCopy);
+    doc.pDoc->m_pCopy = &readOnly;
+    CIDEGLeafDIB* pLeaf = BitmapLeaf(doc.Page(1));
+    CDIB* pImage = content::PageImage(85, 110, 10);
+    CMessageBoxProbe probe(IDOK);
+    EXPECT_EQ((UINT)QUIRE_STORAGE, pLeaf->GetAdaptor()->SaveDIB(pImage, 0, 0));
+    ASSERT_EQ(1u, probe.Seen().size());
+    EXPECT_NE(std::string::npos, probe.Seen()[0].caption.find("readonly.quire"));
+    EXPECT_FALSE(probe.Seen()[0].text.empty());
+    delete pImage;
+    doc.pDoc->m_pCopy = doc.pCopy;
 }
