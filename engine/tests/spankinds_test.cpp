@@ -22,14 +22,6 @@ void MakeDocument(const char* path, const std::string& xml)
     q.Close();
 }
 
-CIDEGLeafTextNLM* Word(OpenedDocument& doc, int i)
-{
-    CIDEG* pNode = doc.Page(1)->First();
-    for (int k = 0; k < i && pNode != NULL; k++)
-        pNode = pNode->Next();
-    return dynamic_cast<CIDEGLeafTextNLM*>(pNode);
-}
-
 std::map<std::string, std::string> OptionsOf(CQuireXMLNode* pElement)
 {
     std::map<std::string, std::string> options;

@@ -9,19 +9,7 @@ namespace
 {
 void MakeDocument(const char* path)
 {
-    CQuire q;
-    content::PageSpec page;
-    page.xml = content::WordsPage({ "alpha", "beta", "gamma", "delta" });
-    content::WriteDocument(q, path, { page });
-    q.Close();
-}
-
-CIDEGLeafTextNLM* Word(OpenedDocument& doc, int i)
-{
-    CIDEG* pNode = doc.Page(1)->First();
-    for (int k = 0; k < i && pNode != NULL; k++)
-        pNode = pNode->Next();
-    return dynamic_cast<CIDEGLeafTextNLM*>(pNode);
+    MakeWordsDocument(path, { "alpha", "beta", "gamma", "delta" });
 }
 
 // A highlight placed as the tools place annotations: attached, recorded.
