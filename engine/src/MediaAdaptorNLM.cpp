@@ -204,6 +204,10 @@ UINT CMediaAdaptorNLM::Restore()
     // before anything is built.
     if (pCopy == NULL || pDoc->GetRoot() == NULL || pDoc->GetCurrentLayer() == NULL)
         return QUIRE_FAILED;
+    // One page adaptor a page: a hub that names a page twice is malformed.
+    CIDEGINodePage* pBuilt = pDoc->GetRoot()->GetPage((UINT)nPage);
+    if (pBuilt != NULL && pBuilt != m_pPage)
+        return QUIRE_FORMAT;
     CQuireXMLRoot* pTree = NULL;
     UINT nCode = pCopy->GetPage(nPage, &pTree);
     if (nCode != QUIRE_OK)

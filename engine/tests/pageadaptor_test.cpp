@@ -345,6 +345,25 @@ TEST(PageAdaptorInput, BadContentFailsCleanly)
         EXPECT_EQ(1u, InLayer<CSpanHighlight>(doc.pBase).size());
         EXPECT_EQ(1u, InLayer<CMediaAdaptorNLM>(doc.pBase).size());
     }
+    // A hub that names one page twice: the second adaptor builds nothing.
+    {
+        CQuire q;
+        content::PageSpec page;
+        page.xml = content::WordsPage({ "one" });
+        content::WriteDocument(q, "twice.quire", { page });
+        CQuireXMLRoot* pHub = NULL;
+        ASSERT_EQ(0u, q.GetHub(&pHub));
+        CQuireXMLNode* pRecord = pHub->GetDocument()->GetHead();
+        CQuireXMLNode* pCopy = new CQuireXMLNode();
+        pCopy->Copy(*pRecord);
+        pHub->GetDocument()->AddChild(pCopy);
+        ASSERT_EQ(0u, q.SaveHub(pHub));
+        delete pHub;
+        q.Close();
+        OpenedDocument doc("twice.quire");
+        EXPECT_EQ(5u, doc.nRestore);
+        EXPECT_EQ(1, doc.pDoc->GetRoot()->CountChildren());
+    }
     // A page the working copy does not have gives the working copy's code.
     {
         CQuire q;
