@@ -638,7 +638,6 @@ enum {
     CRIT_RUNTIMECLASSLIST = 0,
     CRIT_DYNLINKLIST = 1,
     CRIT_REGCLASSLIST = 2,     // window classes registered by the framework
-    CRIT_TEMPCLEANUP = 3,      // cleanups of temporary-object maps
     CRIT_MAX = 8
 };
 AFX_CORE_API void AFXAPI AfxLockGlobals(int nLockType);

@@ -203,6 +203,10 @@ protected: \
 #define ON_CONTROL_REFLECT_EX(wNotifyCode, memberFxn) \
     { WM_COMMAND + WM_REFLECT_BASE, (UINT)(WORD)(wNotifyCode), 0, 0, AfxSigCmd_b, \
       _AFX_CMD(BOOL (AFX_MSG_CALL CCmdTarget::*)(void), memberFxn) },
+// A control's own update handler, asked first by UpdateDialogControls.
+#define ON_UPDATE_COMMAND_UI_REFLECT(memberFxn) \
+    { WM_COMMAND + WM_REFLECT_BASE, (UINT)(WORD)-1, 0, 0, AfxSigCmdUI, \
+      _AFX_CMD(void (AFX_MSG_CALL CCmdTarget::*)(CCmdUI*), memberFxn) },
 #define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn) \
     { WM_NOTIFY + WM_REFLECT_BASE, (UINT)(WORD)(wNotifyCode), 0, 0, AfxSigNotify_v, \
       _AFX_CMD(void (AFX_MSG_CALL CCmdTarget::*)(NMHDR*, LRESULT*), memberFxn) },

@@ -183,7 +183,9 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
     : m_hInstance(NULL), m_hPrevInstance(NULL), m_lpCmdLine(NULL), m_nCmdShow(SW_SHOWNORMAL),
       m_pszAppName(Dup(lpszAppName)), m_pszRegistryKey(NULL), m_pszExeName(NULL),
       m_pszHelpFilePath(NULL), m_pszProfileName(NULL), m_dwPromptContext(0),
-      m_bHelpMode(FALSE), m_nWaitCursorCount(0), m_hcurWaitCursorRestore(NULL)
+      m_bHelpMode(FALSE), m_nWaitCursorCount(0), m_hcurWaitCursorRestore(NULL),
+      m_pDocManager(NULL), m_pRecentFileList(NULL), m_pCmdInfo(NULL), m_atomApp(0),
+      m_atomSystemTopic(0), m_nNumPreviewPages(0), m_hDevMode(NULL), m_hDevNames(NULL)
 {
     AfxGetModuleState()->m_pCurrentWinApp = this;
     AfxGetThreadState()->m_pCurrentWinThread = this;
@@ -193,6 +195,7 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
 
 CWinApp::~CWinApp()
 {
+    ReleaseDocumentState();
     for (AFX_MODULE_STATE* pState = AfxGetFirstModuleState(); pState != NULL;
          pState = pState->m_pNextModule)
         if (pState->m_pCurrentWinApp == this)
@@ -209,6 +212,9 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::ExitInstance()
 {
+    // An unregistering run leaves no settings behind.
+    if (m_pCmdInfo == NULL || m_pCmdInfo->m_nShellCommand != CCommandLineInfo::AppUnregister)
+        SaveStdProfileSettings();
     return (int)m_msgCur.wParam;
 }
 
@@ -239,6 +245,8 @@ void CWinApp::OnAppExit()
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
     ON_COMMAND(ID_APP_EXIT, OnAppExit)
+    ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
+    ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, OnOpenRecentFile)
 END_MESSAGE_MAP()
 
 // Cursors and icons, from the resource chain's module that holds them.
@@ -305,7 +313,8 @@ void CWinApp::WinHelp(DWORD_PTR dwData, UINT nCmd)
 int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt)
 {
     // The owner: the main window's last active popup, disabled meanwhile
-    // by the box itself; a box without icon gets one by its buttons.
+    // by the box itself (and its top-level window by us); a box without
+    // icon gets one by its buttons.
     HWND hWndTop = NULL;
     CWnd* pOwner = CWnd::GetSafeOwner(NULL, &hWndTop);
     HWND hWndOwner = pOwner->GetSafeHwnd();
@@ -332,6 +341,8 @@ int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT nIDPrompt)
         m_dwPromptContext = 0x30000 + nIDPrompt;   // the help context of prompts
     int nResult = ::MessageBoxA(hWndOwner, lpszPrompt, m_pszAppName, nType);
     m_dwPromptContext = dwOldPromptContext;
+    if (hWndTop != NULL)
+        ::EnableWindow(hWndTop, TRUE);
     return nResult;
 }
 

@@ -4,6 +4,7 @@
 #define QUIRE_AFXIMPL_H
 
 #include <afxwin.h>
+#include <afxcmn.h>
 #include <afxpriv.h>
 #include <afxdll.h>
 #include <commctrl.h>
@@ -107,16 +108,16 @@ struct AFX_THREAD_STATE
     HCURSOR m_hcurWaitCursorRestore;
     CHandleMap<CWnd> m_mapHWND;
     CHandleMap<CMenu> m_mapHMENU;
+    CHandleMap<CImageList> m_mapHIMAGELIST;
 };
 
 AFX_CORE_API AFX_THREAD_STATE* AFXAPI AfxGetThreadState();
 
-// Deletes temporary objects of every kind (windows, menus, GDI objects).
+// Deletes temporary objects of every kind (windows, menus, image lists,
+// GDI objects).
 void AfxDeleteTempObjects();
 // Temporary GDI wrappers and device contexts of this thread.
 size_t AfxGetTempGdiObjectCount();
-// Registered by other parts of the DLL whose temporaries must go too.
-void AfxAddTempMapCleanup(void (*pfn)());
 
 // The dialog procedure of framework dialogs: WM_INITDIALOG -> OnInitDialog.
 INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

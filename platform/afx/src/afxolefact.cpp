@@ -14,7 +14,6 @@ const int CRIT_FACTORYLIST = 4;
 COleObjectFactory* g_pFirstFactory = NULL;
 
 LONG g_nObjectCount = 0;
-BOOL g_bUserCtrl = TRUE;
 BOOL g_bOleInitialized = FALSE;
 BOOL g_bControlContainer = FALSE;
 
@@ -266,15 +265,8 @@ void AFXAPI AfxOleOnReleaseAllObjects()
         AfxPostQuitMessage(0);
 }
 
-void AFXAPI AfxOleSetUserCtrl(BOOL bUserCtrl)
-{
-    g_bUserCtrl = bUserCtrl;
-}
-
-BOOL AFXAPI AfxOleGetUserCtrl()
-{
-    return g_bUserCtrl;
-}
+// AfxOleSetUserCtrl and AfxOleGetUserCtrl live with the command line,
+// which sets the flag for embedded and automated starts.
 
 // ---------------------------------------------------------------------------
 // Registration

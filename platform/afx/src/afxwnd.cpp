@@ -13,19 +13,19 @@
 namespace {
 
 thread_local AFX_THREAD_STATE* t_pThreadState = NULL;
+thread_local bool t_bThreadStateGone = false;
 
-// Freed with the thread (the main thread's at process exit).
+// Frees the state with the thread (the main thread's at process exit).
+// Windows destroyed after that get a fresh state, left to the system.
 struct ThreadStateOwner
 {
-    AFX_THREAD_STATE* p = NULL;
-    ~ThreadStateOwner() { delete p; }
+    ~ThreadStateOwner()
+    {
+        delete t_pThreadState;
+        t_pThreadState = NULL;
+        t_bThreadStateGone = true;
+    }
 };
-
-std::vector<void (*)()>& TempCleanups()
-{
-    static std::vector<void (*)()> s_cleanups;
-    return s_cleanups;
-}
 
 } // namespace
 
@@ -33,38 +33,30 @@ AFX_THREAD_STATE* AFXAPI AfxGetThreadState()
 {
     if (t_pThreadState == NULL)
     {
-        thread_local ThreadStateOwner s_owner;
-        s_owner.p = new AFX_THREAD_STATE();
-        memset(&s_owner.p->m_lastSentMsg, 0, sizeof(MSG));
-        t_pThreadState = s_owner.p;
+        t_pThreadState = new AFX_THREAD_STATE();
+        memset(&t_pThreadState->m_lastSentMsg, 0, sizeof(MSG));
+        if (!t_bThreadStateGone)
+        {
+            thread_local ThreadStateOwner s_owner;
+            (void)s_owner;
+        }
     }
     return t_pThreadState;
-}
-
-void AfxAddTempMapCleanup(void (*pfn)())
-{
-    AfxLockGlobals(CRIT_TEMPCLEANUP);
-    TempCleanups().push_back(pfn);
-    AfxUnlockGlobals(CRIT_TEMPCLEANUP);
 }
 
 void AfxDeleteTempObjects()
 {
     CWnd::DeleteTempMap();
     CMenu::DeleteTempMap();
+    CImageList::DeleteTempMap();
     AfxDeleteTempGdiObjects();
-    AfxLockGlobals(CRIT_TEMPCLEANUP);
-    std::vector<void (*)()> cleanups = TempCleanups();
-    AfxUnlockGlobals(CRIT_TEMPCLEANUP);
-    for (auto pfn : cleanups)
-        pfn();
 }
 
 UINT AFXAPI AfxGetTempObjectCount()
 {
     AFX_THREAD_STATE* pState = AfxGetThreadState();
     return (UINT)(pState->m_mapHWND.TemporaryCount() + pState->m_mapHMENU.TemporaryCount()
-                  + AfxGetTempGdiObjectCount());
+                  + pState->m_mapHIMAGELIST.TemporaryCount() + AfxGetTempGdiObjectCount());
 }
 
 void AFXAPI AfxLockTempMaps()
@@ -436,9 +428,14 @@ void CWnd::OnNcDestroy()
 void CWnd::PostNcDestroy() {}
 void CWnd::PreSubclassWindow() {}
 
-void CWnd::CalcWindowRect(LPRECT lpClientRect, UINT)
+void CWnd::CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType)
 {
-    ::AdjustWindowRectEx(lpClientRect, GetStyle(), FALSE, GetExStyle());
+    // Laying out a pane (adjustBorder) leaves its client edge inside the
+    // room it is given.
+    DWORD dwExStyle = GetExStyle();
+    if (nAdjustType == 0)
+        dwExStyle &= ~WS_EX_CLIENTEDGE;
+    ::AdjustWindowRectEx(lpClientRect, GetStyle(), FALSE, dwExStyle);
 }
 
 // ---------------------------------------------------------------------------

@@ -142,12 +142,14 @@ CWnd* PASCAL CWnd::GetSafeOwner(CWnd* pParent, HWND* pWndTop)
         hWnd = ::GetLastActivePopup(hWnd);
     if (pWndTop != NULL)
     {
-        // Returned so the caller can disable it for the time of a modal
-        // loop (only when it is enabled now).
-        if (hWndTop != NULL && ::IsWindowEnabled(hWndTop) && hWndTop != hWnd)
+        // A modal loop on behalf of a popup disables its top-level window
+        // too; the caller enables it again (CDialog::PostModal).
+        *pWndTop = NULL;
+        if (hWndTop != NULL && hWndTop != hWnd && ::IsWindowEnabled(hWndTop))
+        {
             *pWndTop = hWndTop;
-        else
-            *pWndTop = NULL;
+            ::EnableWindow(hWndTop, FALSE);
+        }
     }
     return CWnd::FromHandle(hWnd);
 }

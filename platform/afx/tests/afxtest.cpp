@@ -42,6 +42,18 @@ AutoPress::AutoPress(UINT nID) : AutoPress([nID](HWND hDlg) { Press(hDlg, nID); 
 AutoPress::AutoPress(Action action)
     : m_action(std::move(action)), m_pPrev(t_pCurrent)
 {
+    static ATOM s_atom = 0;
+    if (s_atom == 0)
+    {
+        WNDCLASSA wc;
+        memset(&wc, 0, sizeof(wc));
+        wc.lpfnWndProc = &HelperProc;
+        wc.lpszClassName = "QuireTestAutoPress";
+        s_atom = ::RegisterClassA(&wc);
+    }
+    m_hHelper = ::CreateWindowExA(0, "QuireTestAutoPress", "", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL,
+                                  NULL, NULL);
+    ::SetWindowLongPtrA(m_hHelper, GWLP_USERDATA, (LONG_PTR)this);
     t_pCurrent = this;
     m_hHook = ::SetWindowsHookExA(WH_CBT, &Hook, NULL, ::GetCurrentThreadId());
 }
@@ -49,7 +61,29 @@ AutoPress::AutoPress(Action action)
 AutoPress::~AutoPress()
 {
     ::UnhookWindowsHookEx(m_hHook);
+    ::DestroyWindow(m_hHelper);
     t_pCurrent = m_pPrev;
+}
+
+LRESULT CALLBACK AutoPress::HelperProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    AutoPress* self = (AutoPress*)::GetWindowLongPtrA(hWnd, GWLP_USERDATA);
+    if (message == WM_APP && self != nullptr)
+    {
+        self->Act((HWND)wParam);
+        return 0;
+    }
+    return ::DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
+void AutoPress::Act(HWND hDlg)
+{
+    if (!::IsWindow(hDlg))
+        return;
+    m_captions.push_back(TextOf(hDlg));
+    m_lastTexts.clear();
+    ::EnumChildWindows(hDlg, &CollectText, (LPARAM)&m_lastTexts);
+    m_action(hDlg);
 }
 
 void AutoPress::Press(HWND hDlg, UINT nID)
@@ -69,12 +103,8 @@ LRESULT CALLBACK AutoPress::Hook(int nCode, WPARAM wParam, LPARAM lParam)
             bSeen = bSeen || h == hWnd;
         if (!bSeen)
         {
-            // The box is complete when it first becomes active.
             self->m_seen.push_back(hWnd);
-            self->m_captions.push_back(TextOf(hWnd));
-            self->m_lastTexts.clear();
-            ::EnumChildWindows(hWnd, &CollectText, (LPARAM)&self->m_lastTexts);
-            self->m_action(hWnd);
+            ::PostMessageA(self->m_hHelper, WM_APP, (WPARAM)hWnd, 0);
         }
     }
     return ::CallNextHookEx(self != nullptr ? self->m_hHook : NULL, nCode, wParam, lParam);

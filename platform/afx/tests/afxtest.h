@@ -18,7 +18,9 @@ void Log(const std::string& s);
 // While alive, every dialog box that becomes active on this thread (message
 // boxes, framework dialogs, common dialogs, property sheets) is handed to
 // the action, which decides what to press; by default it posts a click on
-// button nID.  Each activated box is remembered with its caption.
+// button nID.  The action runs from the box's message loop once the box is
+// complete (activation may come while it still initialises).  Each box is
+// remembered with its caption.
 class AutoPress
 {
 public:
@@ -37,8 +39,11 @@ public:
 
 private:
     static LRESULT CALLBACK Hook(int nCode, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK HelperProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    void Act(HWND hDlg);
     Action m_action;
     HHOOK m_hHook;
+    HWND m_hHelper;
     AutoPress* m_pPrev;
     std::vector<std::string> m_captions;
     std::string m_lastTexts;

@@ -1,5 +1,7 @@
 // Extension modules: the program's list of extension libraries, loading
 // and unloading through the framework, and the resource search chain.
+#include "afxtest.h"
+
 #include <gtest/gtest.h>
 #include <afxdll.h>
 #include <string>
@@ -158,6 +160,123 @@ TEST(ExtensionModule, ResourceSearchChain)
     EXPECT_EQ(AfxFindResourceHandle("ONLYA", RT_RCDATA), hProgram);
     AfxFreeLibrary(hB);
     EXPECT_EQ(AfxFindResourceHandle("SHARED", RT_RCDATA), hProgram);
+}
+
+TEST(ExtensionModule, StringsWalkTheChain)
+{
+    HINSTANCE hProgram = AfxGetResourceHandle();
+    HINSTANCE hA = AfxLoadLibrary(ExtPath("afx_exta.dll").c_str());
+    HINSTANCE hB = AfxLoadLibrary(ExtPath("afx_extb.dll").c_str());
+    ASSERT_TRUE(hA && hB);
+    HINSTANCE hFramework = ::GetModuleHandleA("QuireAfx.dll");
+    ASSERT_NE(nullptr, hFramework);
+
+    struct Case
+    {
+        UINT nID;
+        HINSTANCE hCurrent;
+        HINSTANCE hExpected;
+        const char* text;   // NULL: the framework's own text, whatever it says
+    };
+    const Case cases[] = {
+        {3000, hProgram, hProgram, "the program's"},       // the current module first
+        {3100, hProgram, hA, "only in a"},                  // then extensions in load order
+        {3200, hProgram, hB, "only in b"},
+        {3000, hB, hB, "b's version"},                      // a switched resource handle
+        {3100, hB, hB, "b's later copy"},
+        {0xF101, hProgram, hProgram, "The program's own open failure"},   // overrides the framework
+        {0xF102, hProgram, hFramework, NULL},               // same block, not in the program
+        {AFX_IDP_PARSE_INT_RANGE, hA, hFramework, NULL},    // the framework's own, last
+        {4242, hProgram, NULL, ""},                         // nowhere
+    };
+    for (const Case& c : cases)
+    {
+        AfxSetResourceHandle(c.hCurrent);
+        EXPECT_EQ(c.hExpected, AfxFindStringResourceHandle(c.nID)) << c.nID;
+        CString str;
+        EXPECT_EQ(c.hExpected != NULL, str.LoadString(c.nID)) << c.nID;
+        if (c.text != NULL)
+            EXPECT_STREQ(c.text, str) << c.nID;
+        else
+            EXPECT_FALSE(str.IsEmpty()) << c.nID;
+    }
+    AfxSetResourceHandle(hProgram);
+
+    // Long strings come whole; the fixed-buffer form cuts and terminates.
+    CString strLong;
+    ASSERT_TRUE(strLong.LoadString(3004));
+    EXPECT_EQ(300, strLong.GetLength());
+    char sz[8];
+    EXPECT_EQ(7, AfxLoadString(3004, sz, sizeof(sz)));
+    EXPECT_STREQ("xxxxxxx", sz);
+    EXPECT_EQ(0, AfxLoadString(4242, sz, sizeof(sz)));
+    EXPECT_STREQ("", sz);
+
+    // Menus and dialog templates through the same chain.
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(500));
+    CMenu* pTools = menu.GetSubMenu(0);
+    ASSERT_NE(nullptr, pTools);
+    EXPECT_EQ(32815u, pTools->GetMenuItemID(0));
+    CDialog fromA(501);
+    afxtest::AutoPress press(IDOK);
+    EXPECT_EQ(IDOK, fromA.DoModal());
+    ASSERT_EQ(1, press.Count());
+    EXPECT_EQ("From a", press.Captions()[0]);
+
+    AfxFreeLibrary(hB);
+    AfxSetResourceHandle(hProgram);
+    EXPECT_EQ(hA, AfxFindStringResourceHandle(3100));
+    EXPECT_EQ(nullptr, AfxFindStringResourceHandle(3200));
+    menu.DestroyMenu();
+    AfxFreeLibrary(hA);
+}
+
+TEST(ExtensionModule, CursorsAndIconsFromTheChain)
+{
+    CWinApp app("ChainTest");
+    EXPECT_NE(nullptr, app.LoadCursor(600));
+    EXPECT_NE(nullptr, app.LoadIcon(601));
+    EXPECT_EQ(nullptr, app.LoadCursor(601));   // an icon is no cursor
+    EXPECT_EQ(nullptr, app.LoadCursor(4242));
+}
+
+TEST(ExtensionModule, FormatStringsReplaceTheirArguments)
+{
+    struct Case
+    {
+        UINT nID;
+        const char* arg1;
+        const char* arg2;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {3002, "letter.quire", NULL, "Open letter.quire now"},
+        {3002, NULL, NULL, "Open  now"},                           // NULL stands for nothing
+        {3003, "one", "two", "two before one, then  and 100%"},    // %3 has no argument
+        {4242, "x", "y", ""},                                      // no such string
+    };
+    for (const Case& c : cases)
+    {
+        CString str = "old";
+        if (c.arg2 != NULL)
+            AfxFormatString2(str, c.nID, c.arg1, c.arg2);
+        else
+            AfxFormatString1(str, c.nID, c.arg1);
+        EXPECT_STREQ(c.expected, str) << c.nID;
+    }
+    // The framework's own prompt with its file name.
+    CString str;
+    AfxFormatString1(str, AFX_IDP_FILE_NOT_FOUND, "C:\\docs\\a.quire");
+    EXPECT_NE(-1, str.Find("C:\\docs\\a.quire"));
+    EXPECT_EQ(-1, str.Find("%1"));
+
+    CString sub;
+    EXPECT_TRUE(AfxExtractSubString(sub, "Prompt\nTip", 0));
+    EXPECT_STREQ("Prompt", sub);
+    EXPECT_TRUE(AfxExtractSubString(sub, "Prompt\nTip", 1));
+    EXPECT_STREQ("Tip", sub);
+    EXPECT_FALSE(AfxExtractSubString(sub, "Prompt\nTip", 2));
 }
 
 } // namespace

@@ -689,6 +689,42 @@ TEST(Window, OwnerDrawReachesTheControlsObject)
     EXPECT_EQ(30u, list.GetItemData(2));
 }
 
+// A window whose horizontal bar is a separate scroll-bar control.
+class CBarOwner : public CWnd
+{
+public:
+    CScrollBar* m_pHorz = NULL;
+    CScrollBar* GetScrollBarCtrl(int nBar) const override { return nBar == SB_HORZ ? m_pHorz : NULL; }
+};
+
+TEST(Window, ScrollingOwnBarsAndControls)
+{
+    CBarOwner wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, NULL, "scroll", WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL, 0, 0,
+                             200, 150, NULL, NULL));
+    wnd.SetScrollRange(SB_VERT, 0, 100, FALSE);
+    SCROLLINFO info;
+    memset(&info, 0, sizeof(info));
+    info.fMask = SIF_PAGE;
+    info.nPage = 10;
+    wnd.SetScrollInfo(SB_VERT, &info, FALSE);
+    EXPECT_EQ(91, wnd.GetScrollLimit(SB_VERT));
+    wnd.SetScrollPos(SB_VERT, 95, FALSE);
+    EXPECT_EQ(91, wnd.GetScrollPos(SB_VERT));   // clamped to the page
+
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | SBS_HORZ, Rect(0, 0, 100, 15), &wnd, 5));
+    wnd.m_pHorz = &bar;
+    wnd.SetScrollRange(SB_HORZ, 0, 50, FALSE);
+    wnd.SetScrollPos(SB_HORZ, 20, FALSE);
+    EXPECT_EQ(20, bar.GetScrollPos());            // the control holds the state
+    EXPECT_EQ(20, wnd.GetScrollPos(SB_HORZ));
+    EXPECT_EQ(0, ::GetScrollPos(wnd.m_hWnd, SB_HORZ));
+    int nMin = -1, nMax = -1;
+    bar.GetScrollRange(&nMin, &nMax);
+    EXPECT_EQ(50, nMax);
+}
+
 // ---------------------------------------------------------------------------
 // Pre-translation, dialog controls, descendants
 
@@ -723,6 +759,18 @@ TEST(Window, PreTranslateWalksFromTheTargetUpToTheStop)
     EXPECT_TRUE(CWnd::WalkPreTranslateTree(frame.m_hWnd, &msg));
     EXPECT_EQ("pre:grandchild pre:child", g_log);
 }
+
+// A button that updates itself.
+class CSelfUpdatingButton : public CButton
+{
+public:
+    afx_msg void OnUpdateSelf(CCmdUI* pCmdUI) { pCmdUI->SetText("updated itself"); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSelfUpdatingButton, CButton)
+    ON_UPDATE_COMMAND_UI_REFLECT(OnUpdateSelf)
+END_MESSAGE_MAP()
 
 class CUpdater : public CCmdTarget
 {
@@ -764,9 +812,13 @@ TEST(Window, UpdateDialogControlsRunsTheTargetsHandlers)
                                      wnd.m_hWnd, (HMENU)(UINT_PTR)controls[i].nID, NULL, NULL);
     HWND hEdit = ::CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 40, 20, wnd.m_hWnd, (HMENU)107,
                                    NULL, NULL);
+    CSelfUpdatingButton self;   // its own handler comes before the target's (101 disables)
+    ASSERT_TRUE(self.Create("self", WS_CHILD | BS_PUSHBUTTON, Rect(0, 0, 40, 20), &wnd, 101));
 
     CUpdater target;
     wnd.UpdateDialogControls(&target, TRUE);
+    EXPECT_EQ("updated itself", afxtest::TextOf(self.m_hWnd));
+    EXPECT_TRUE(self.IsWindowEnabled());
     for (int i = 0; i < 6; i++)
     {
         EXPECT_EQ(controls[i].bEnabledAfter, ::IsWindowEnabled(hWnds[i])) << controls[i].nID;
