@@ -11,6 +11,7 @@ const char kFrameClass[] = "QuireTestContainerFrame";
 const char kDocClass[] = "QuireTestContainerDoc";
 const UINT ID_FILE_EXIT = 100;
 const UINT ID_WINDOW_TILE = 200;
+const FORMATETC kMetafileFormat = { CF_METAFILEPICT, NULL, DVASPECT_CONTENT, -1, TYMED_MFPICT };
 
 LRESULT CALLBACK FrameProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -89,7 +90,7 @@ std::string MenuText(HMENU hMenu, UINT nPos)
 Frame::Frame()
     : m_hWnd(NULL), m_hWndDoc(NULL), m_hMenu(NULL), m_hMenuFile(NULL), m_hMenuWindow(NULL),
       m_hMenuShared(NULL), m_hOleMenu(NULL), m_hWndActiveObject(NULL), m_pActiveObject(NULL),
-      m_bBorderSet(FALSE), m_pLog(NULL), m_nRef(1)
+      m_pSite(NULL), m_bBorderSet(FALSE), m_pLog(NULL), m_nRef(1)
 {
     memset(&m_border, 0, sizeof(m_border));
 }
@@ -218,6 +219,10 @@ STDMETHODIMP Frame::SetActiveObject(IOleInPlaceActiveObject* pActiveObject, LPCO
     if (m_pActiveObject != NULL)
         m_pActiveObject->Release();
     m_pActiveObject = pActiveObject;
+    // The object's in-place side, when the object itself would not answer it
+    // (a handler that does not pass the question on).
+    if (pActiveObject != NULL && m_pSite != NULL && m_pSite->m_pInPlaceObject == NULL)
+        pActiveObject->QueryInterface(IID_IOleInPlaceObject, (void**)&m_pSite->m_pInPlaceObject);
     return S_OK;
 }
 
@@ -294,7 +299,10 @@ Site::Site(Frame* pFrame)
 {
     SetRect(&m_rcPos, 10, 10, 310, 210);
     if (m_pFrame != NULL)
+    {
         m_pFrame->m_pLog = &m_log;
+        m_pFrame->m_pSite = this;
+    }
 }
 
 Site::~Site()
@@ -307,6 +315,8 @@ Site::~Site()
         m_pStorage->Release();
     if (m_pFrame != NULL && m_pFrame->m_pLog == &m_log)
         m_pFrame->m_pLog = NULL;
+    if (m_pFrame != NULL && m_pFrame->m_pSite == this)
+        m_pFrame->m_pSite = NULL;
 }
 
 STDMETHODIMP Site::QueryInterface(REFIID riid, void** ppv)
@@ -478,12 +488,13 @@ STDMETHODIMP Site::ActivateMe(IOleDocumentView* pViewToActivate)
         if (FAILED(hr))
             return hr;
     }
-    // The whole document window is the view's.
-    RECT rc;
-    ::GetClientRect(m_pFrame->m_hWndDoc, &rc);
+    // The whole document window is the view's, once the view's tools
+    // took their space around it.
     HRESULT hr = pView->SetInPlaceSite(this);
     if (SUCCEEDED(hr))
         hr = pView->UIActivate(TRUE);
+    RECT rc;
+    ::GetClientRect(m_pFrame->m_hWndDoc, &rc);
     if (SUCCEEDED(hr))
         hr = pView->SetRect(&rc);
     if (SUCCEEDED(hr))
@@ -522,8 +533,12 @@ HRESULT InsertObject(REFCLSID clsid, LPCWSTR pszPath, Site* pSite, IStorage** pp
         pRoot->Release();
         return hr;
     }
+    // The drawing is cached as a metafile picture, named explicitly: this
+    // platform's cache cannot keep a drawing whose format it was left to
+    // choose (OLERENDER_DRAW) from a server in another process.
     IOleObject* pObject = NULL;
-    hr = OleCreate(clsid, IID_IOleObject, OLERENDER_DRAW, NULL, pSite, pStg, (void**)&pObject);
+    FORMATETC fe = kMetafileFormat;
+    hr = OleCreate(clsid, IID_IOleObject, OLERENDER_FORMAT, &fe, pSite, pStg, (void**)&pObject);
     if (FAILED(hr))
     {
         pStg->Release();
@@ -630,6 +645,33 @@ HRESULT DrawObject(IOleObject* pObject, int cx, int cy, std::vector<DWORD>* pPix
     RECT rc = { 0, 0, cx, cy };
     ::FillRect(hdc, &rc, (HBRUSH)::GetStockObject(WHITE_BRUSH));
     HRESULT hr = OleDraw(pObject, DVASPECT_CONTENT, hdc, &rc);
+    if (FAILED(hr))
+    {
+        // No cache to draw from: the object's own metafile picture.
+        IDataObject* pData = NULL;
+        if (SUCCEEDED(pObject->QueryInterface(IID_IDataObject, (void**)&pData)))
+        {
+            FORMATETC fe = kMetafileFormat;
+            STGMEDIUM stg;
+            memset(&stg, 0, sizeof(stg));
+            if (SUCCEEDED(pData->GetData(&fe, &stg)))
+            {
+                METAFILEPICT* pPict = (METAFILEPICT*)::GlobalLock(stg.hMetaFilePict);
+                if (pPict != NULL)
+                {
+                    int nSaved = ::SaveDC(hdc);
+                    ::SetMapMode(hdc, MM_ANISOTROPIC);
+                    ::SetViewportOrgEx(hdc, 0, 0, NULL);
+                    ::SetViewportExtEx(hdc, cx, cy, NULL);
+                    hr = ::PlayMetaFile(hdc, pPict->hMF) ? S_OK : E_FAIL;
+                    ::RestoreDC(hdc, nSaved);
+                    ::GlobalUnlock(stg.hMetaFilePict);
+                }
+                ReleaseStgMedium(&stg);
+            }
+            pData->Release();
+        }
+    }
     ::GdiFlush();
     pPixels->assign((const DWORD*)pBits, (const DWORD*)pBits + (size_t)cx * (size_t)cy);
     for (DWORD& p : *pPixels)
@@ -725,16 +767,34 @@ HRESULT Deactivate(Site* pSite)
     return hr;
 }
 
-HRESULT LinkToFile(LPCWSTR pszPath, Site* pSite, IStorage* pStorage, IOleObject** ppObject)
+HRESULT LinkToFile(LPCWSTR pszPath, Site* pSite, IStorage* pStorage, IOleObject** ppObject,
+                   BOOL* pbBound)
 {
     if (pSite == NULL || pStorage == NULL || ppObject == NULL)
         return E_POINTER;
     *ppObject = NULL;
+    if (pbBound != NULL)
+        *pbBound = FALSE;
     IOleObject* pObject = NULL;
-    HRESULT hr = OleCreateLinkToFile(pszPath, IID_IOleObject, OLERENDER_DRAW, NULL, pSite,
+    FORMATETC fe = kMetafileFormat;
+    HRESULT hr = OleCreateLinkToFile(pszPath, IID_IOleObject, OLERENDER_FORMAT, &fe, pSite,
                                      pStorage, (void**)&pObject);
     if (FAILED(hr))
-        return hr;
+    {
+        // What a link does when it connects: bind the file's moniker.
+        IMoniker* pmk = NULL;
+        hr = CreateFileMoniker(pszPath, &pmk);
+        if (SUCCEEDED(hr))
+        {
+            hr = BindMoniker(pmk, 0, IID_IOleObject, (void**)&pObject);
+            pmk->Release();
+        }
+        if (FAILED(hr))
+            return hr;
+        pObject->SetClientSite(pSite);
+        if (pbBound != NULL)
+            *pbBound = TRUE;
+    }
     pSite->m_pObject = pObject;
     *ppObject = pObject;
     return S_OK;

@@ -20,6 +20,7 @@ namespace olecontainer {
 typedef std::vector<std::string> EventLog;
 
 class Frame;
+class Site;
 
 // The container's window and its in-place frame: a top-level window with a
 // File and a Window menu, holding one document window where the object
@@ -28,7 +29,7 @@ class Frame : public IOleInPlaceFrame
 {
 public:
     Frame();
-    ~Frame();
+    virtual ~Frame();
     BOOL Create(BOOL bVisible = FALSE);
 
     HWND m_hWnd;          // the frame
@@ -40,6 +41,7 @@ public:
     HOLEMENU m_hOleMenu;
     HWND m_hWndActiveObject;
     IOleInPlaceActiveObject* m_pActiveObject;
+    Site* m_pSite;           // the site of the object active here
     BORDERWIDTHS m_border;   // the space the object took around the document
     BOOL m_bBorderSet;
     std::string m_strStatus;
@@ -82,7 +84,7 @@ class Site : public IOleClientSite, public IAdviseSink, public IOleInPlaceSite,
 {
 public:
     explicit Site(Frame* pFrame);
-    ~Site();
+    virtual ~Site();
 
     Frame* m_pFrame;
     IStorage* m_pStorage;      // the object's storage (not owned)
@@ -149,7 +151,8 @@ HRESULT SaveObject(IOleObject* pObject, IStorage* pRoot, IStorage* pObjectStorag
 void CloseObject(IOleObject*& pObject, DWORD dwSaveOption = OLECLOSE_NOSAVE);
 // The object stored in the compound file at path, loaded (not running).
 HRESULT LoadObject(LPCWSTR pszPath, Site* pSite, IStorage** ppStorage, IOleObject** ppObject);
-// Draws the object (from its cache when it is not running) into a 24-bit
+// Draws the object (from its cache when it is not running, from its
+// metafile picture when it has no cache) into a 24-bit
 // bitmap of cx x cy pixels on a white ground; the bitmap's rows are
 // returned top-down, 4 bytes per pixel (0x00RRGGBB).
 HRESULT DrawObject(IOleObject* pObject, int cx, int cy, std::vector<DWORD>* pPixels);
@@ -164,7 +167,11 @@ HRESULT Activate(IOleObject* pObject, Site* pSite, LONG iVerb);
 HRESULT Deactivate(Site* pSite);
 
 // A link to the file at path, attached to pSite and drawn into pStorage.
-HRESULT LinkToFile(LPCWSTR pszPath, Site* pSite, IStorage* pStorage, IOleObject** ppObject);
+// Where the platform has no link objects, the file's moniker is bound
+// instead: the running document found through the running-object table,
+// else the server started on the file; *pbBound tells which it was.
+HRESULT LinkToFile(LPCWSTR pszPath, Site* pSite, IStorage* pStorage, IOleObject** ppObject,
+                   BOOL* pbBound = NULL);
 // The running object registered for the file at path (S_FALSE: none).
 HRESULT FindRunning(LPCWSTR pszPath, IUnknown** ppUnk);
 

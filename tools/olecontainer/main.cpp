@@ -38,14 +38,9 @@ int Usage()
     return 2;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The command, with the container's objects gone before OLE is.
+int Run(int argc, char** argv)
 {
-    if (argc < 3)
-        return Usage();
-    if (FAILED(OleInitialize(NULL)))
-        return Fail("OleInitialize", E_FAIL);
     std::string cmd = argv[1];
     int rc = 0;
     Frame frame;
@@ -128,6 +123,18 @@ int main(int argc, char** argv)
     }
     else
         rc = Usage();
+    return rc;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return Usage();
+    if (FAILED(OleInitialize(NULL)))
+        return Fail("OleInitialize", E_FAIL);
+    int rc = Run(argc, argv);
     OleUninitialize();
     return rc;
 }

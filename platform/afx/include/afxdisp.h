@@ -454,6 +454,8 @@ public:
     static void PASCAL RevokeAll();
     static BOOL PASCAL UpdateRegistryAll(BOOL bRegister = TRUE);
     static COleObjectFactory* PASCAL FromClassID(REFCLSID clsid);
+    // The first of the process's factories (walk m_pNextFactory).
+    static COleObjectFactory* PASCAL GetFirstFactory();
 
     // The object for a new client: by default a new object of the run-time
     // class (m_dwRef 1, which the factory hands to the client).

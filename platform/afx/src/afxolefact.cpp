@@ -139,6 +139,11 @@ BOOL PASCAL COleObjectFactory::UpdateRegistryAll(BOOL bRegister)
     return bResult;
 }
 
+COleObjectFactory* PASCAL COleObjectFactory::GetFirstFactory()
+{
+    return g_pFirstFactory;
+}
+
 COleObjectFactory* PASCAL COleObjectFactory::FromClassID(REFCLSID clsid)
 {
     CFactoryListLock lock;

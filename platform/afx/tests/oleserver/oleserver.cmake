@@ -4,7 +4,8 @@
 # started by COM), both through the test container of tools/olecontainer.
 set(_ole_dir ${CMAKE_CURRENT_LIST_DIR})
 
-add_executable(afx_oleserver WIN32 ${_ole_dir}/OleTestServer.cpp ${_ole_dir}/OleTestObjects.cpp)
+add_executable(afx_oleserver WIN32 ${_ole_dir}/OleTestServer.cpp ${_ole_dir}/OleTestObjects.cpp
+                                   ${_ole_dir}/OleTestDoc.cpp ${_ole_dir}/OleTest.rc)
 target_compile_options(afx_oleserver PRIVATE ${QUIRE_WARNINGS})
 target_link_libraries(afx_oleserver PRIVATE afx)
 target_include_directories(afx_oleserver PRIVATE ${_ole_dir})
@@ -18,6 +19,14 @@ quire_add_test(afx_oledisp_test SOURCES ${_ole_dir}/oledisp_test.cpp ${_ole_dir}
                LIBS afx olecontainer)
 target_include_directories(afx_oledisp_test PRIVATE ${_ole_dir})
 quire_add_idl(afx_oledisp_test ${_ole_dir}/OleTest.idl TYPELIB)
+
+# In process, the document type: the test server's document classes and
+# resources inside the test program, its template server registered here.
+# It needs the registered program's handler entries (the fixture).
+quire_add_test(afx_oledoc_test SOURCES ${_ole_dir}/oledoc_test.cpp ${_ole_dir}/OleTestDoc.cpp
+                                       ${_ole_dir}/OleTest.rc
+               LIBS afx olecontainer)
+target_include_directories(afx_oledoc_test PRIVATE ${_ole_dir})
 
 # Across processes: the fixture registers the program with its own switch;
 # the cleanup removes the registration and checks that it is gone.
@@ -33,8 +42,9 @@ quire_win_path(_ole_script ${_ole_dir}/script/automate.js)
 add_test(NAME afx_oleserver_script COMMAND ${QUIRE_WINE_RUN} cscript //nologo ${_ole_script})
 set_tests_properties(afx_oleserver_register PROPERTIES FIXTURES_SETUP afx_oleserver)
 set_tests_properties(afx_oleserver_unregister PROPERTIES FIXTURES_CLEANUP afx_oleserver)
-set_tests_properties(afx_oleserver_test afx_oleserver_script PROPERTIES FIXTURES_REQUIRED afx_oleserver)
+set_tests_properties(afx_oleserver_test afx_oleserver_script afx_oledoc_test
+                     PROPERTIES FIXTURES_REQUIRED afx_oleserver)
 # The in-process test registers the same type library for a moment.
 set_tests_properties(afx_oleserver_register afx_oleserver_unregister afx_oleserver_test
-                     afx_oleserver_script afx_oledisp_test
+                     afx_oleserver_script afx_oledisp_test afx_oledoc_test
                      PROPERTIES RESOURCE_LOCK afx_ole_registration)

@@ -99,6 +99,256 @@ TEST(Registration, TheSwitchWroteTheClassAndTheTypeLibrary)
     pLib->Release();
 }
 
+// ---------------------------------------------------------------------------
+// The document type
+
+const CLSID CLSID_TestDoc =
+    { 0xD03E818F, 0x3273, 0x429F, { 0x91, 0xFF, 0x4B, 0x61, 0xD5, 0x63, 0xCB, 0xC9 } };
+
+using olecontainer::Frame;
+using olecontainer::Site;
+
+std::wstring ScratchPath(const wchar_t* name)
+{
+    wchar_t dir[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, dir);
+    return std::wstring(dir) + L"\\" + name;
+}
+
+// The share of pixels of a colour (0x00RRGGBB).
+double Share(const std::vector<DWORD>& pixels, DWORD colour)
+{
+    size_t n = 0;
+    for (DWORD p : pixels)
+        n += p == colour;
+    return pixels.empty() ? 0.0 : (double)n / (double)pixels.size();
+}
+
+long DispLong(IUnknown* pUnk, const wchar_t* name)
+{
+    IDispatch* pDisp = NULL;
+    if (FAILED(pUnk->QueryInterface(IID_IDispatch, (void**)&pDisp)))
+        return -1;
+    VARIANT r;
+    HRESULT hr = CallByName(pDisp, name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, &r);
+    pDisp->Release();
+    if (FAILED(hr) || FAILED(VariantChangeType(&r, &r, 0, VT_I4)))
+        return -1;
+    return V_I4(&r);
+}
+
+// The container waits for a server that calls back (its calls arrive as
+// messages).
+template <class F>
+bool PumpUntil(F done, DWORD ms = 5000)
+{
+    DWORD end = GetTickCount() + ms;
+    while (!done())
+    {
+        if ((LONG)(GetTickCount() - end) >= 0)
+            return false;
+        olecontainer::PumpMessages(20);
+    }
+    return true;
+}
+
+// The server program: the process of its (hidden) main frame.
+DWORD ServerPid()
+{
+    HWND hWnd = FindWindowA(NULL, "Quire OLE Test");
+    DWORD dwPid = 0;
+    if (hWnd != NULL)
+        GetWindowThreadProcessId(hWnd, &dwPid);
+    return dwPid;
+}
+
+BOOL CALLBACK CountVisibleOf(HWND hWnd, LPARAM lParam)
+{
+    DWORD* p = (DWORD*)lParam;
+    DWORD dwPid = 0;
+    GetWindowThreadProcessId(hWnd, &dwPid);
+    if (dwPid == p[0] && IsWindowVisible(hWnd))
+        p[1]++;
+    return TRUE;
+}
+
+DWORD VisibleWindowsOf(DWORD dwPid)
+{
+    DWORD data[2] = { dwPid, 0 };
+    EnumWindows(CountVisibleOf, (LPARAM)data);
+    return data[1];
+}
+
+bool Logged(const Site& site, const char* what)
+{
+    for (const std::string& s : site.m_log)
+        if (s == what)
+            return true;
+    return false;
+}
+
+TEST(Embedding, EmbedSaveReloadAndDrawFromTheCache)
+{
+    std::wstring path = ScratchPath(L"embedded.stg");
+    Frame frame;
+    ASSERT_TRUE(frame.Create());
+    DWORD dwPid = 0;
+    {
+        Site site(&frame);
+        IStorage* pRoot = NULL;
+        IOleObject* pObject = NULL;
+        ASSERT_EQ(olecontainer::InsertObject(CLSID_TestDoc, path.c_str(), &site, &pRoot, &pObject), S_OK);
+        dwPid = ServerPid();
+        ASSERT_NE(dwPid, 0u);
+        EXPECT_NE(dwPid, GetCurrentProcessId());
+        // Started for embedding: nothing of the program is on the screen.
+        EXPECT_EQ(VisibleWindowsOf(dwPid), 0u);
+        SIZEL size = { 0, 0 };
+        ASSERT_EQ(pObject->GetExtent(DVASPECT_CONTENT, &size), S_OK);
+        EXPECT_EQ(size.cx, 3000);
+        EXPECT_EQ(size.cy, 2000);
+        EXPECT_EQ(pObject->IsUpToDate(), S_OK);
+        ASSERT_EQ(olecontainer::SaveObject(pObject, pRoot, site.m_pStorage), S_OK);
+        olecontainer::CloseObject(pObject);
+        pRoot->Release();
+    }
+    EXPECT_TRUE(WaitForExit(dwPid, 10000)) << "the server outlived its only object";
+
+    // Reloaded, not running: drawn from the cached metafile, the document's
+    // own stream beside the presentation.
+    Site site(&frame);
+    IStorage* pRoot = NULL;
+    IOleObject* pObject = NULL;
+    ASSERT_EQ(olecontainer::LoadObject(path.c_str(), &site, &pRoot, &pObject), S_OK);
+    EXPECT_FALSE(OleIsRunning(pObject));
+    SIZEL size;
+    UINT nBytes = 0;
+    ASSERT_EQ(olecontainer::GetCachedMetafile(pObject, &size, &nBytes), S_OK);
+    EXPECT_EQ(size.cx, 3000);
+    EXPECT_EQ(size.cy, 2000);
+    EXPECT_GT(nBytes, 0u);
+    std::vector<DWORD> pixels;
+    ASSERT_EQ(olecontainer::DrawObject(pObject, 150, 100, &pixels), S_OK);
+    EXPECT_GT(Share(pixels, 0xFF0000), 0.9);   // the new document's red fill
+    IStream* pContents = NULL;
+    EXPECT_EQ(site.m_pStorage->OpenStream(L"Contents", NULL, STGM_READ | STGM_SHARE_EXCLUSIVE, 0,
+                                          &pContents), S_OK);
+    if (pContents != NULL)
+        pContents->Release();
+    CLSID clsid;
+    EXPECT_EQ(ReadClassStg(site.m_pStorage, &clsid), S_OK);
+    EXPECT_TRUE(IsEqualCLSID(clsid, CLSID_TestDoc));
+    olecontainer::CloseObject(pObject);
+    pRoot->Release();
+}
+
+TEST(Embedding, InPlaceActivationAndEscape)
+{
+    Frame frame;
+    ASSERT_TRUE(frame.Create());
+    Site site(&frame);
+    IStorage* pRoot = NULL;
+    IOleObject* pObject = NULL;
+    std::wstring path = ScratchPath(L"inplace.stg");
+    ASSERT_EQ(olecontainer::InsertObject(CLSID_TestDoc, path.c_str(), &site, &pRoot, &pObject), S_OK);
+    DWORD dwPid = ServerPid();
+
+    ASSERT_EQ(olecontainer::Activate(pObject, &site, OLEIVERB_SHOW), S_OK);
+    EXPECT_TRUE(Logged(site, "OnInPlaceActivate"));
+    EXPECT_TRUE(Logged(site, "OnUIActivate"));
+    // The server's frame sits in our document window.
+    ASSERT_NE(site.m_pInPlaceObject, nullptr);
+    HWND hWndIP = NULL;
+    ASSERT_EQ(site.m_pInPlaceObject->GetWindow(&hWndIP), S_OK);
+    EXPECT_EQ(GetParent(hWndIP), frame.m_hWndDoc);
+    DWORD dwOwner = 0;
+    GetWindowThreadProcessId(hWndIP, &dwOwner);
+    EXPECT_EQ(dwOwner, dwPid);
+    EXPECT_NE(frame.m_pActiveObject, nullptr);
+    // The server built the shared menu and handed it over.  This platform
+    // keeps a menu in the process that made it: the container can neither
+    // fill the server's menu nor show it (SetMenu refuses another process's
+    // menu), so our bar keeps its own menu; the merge is tested in process.
+    EXPECT_TRUE(Logged(site, "InsertMenus"));
+    EXPECT_TRUE(Logged(site, "SetMenu"));
+    std::vector<std::string> titles = frame.MenuTitles();
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.front(), "&File");
+    // Its toolbar is in our frame, in the border space it asked for.
+    EXPECT_FALSE(frame.ForeignChildren().empty());
+    EXPECT_TRUE(frame.m_bBorderSet);
+    EXPECT_GT(frame.m_border.top, 0);
+
+    // Escape in the server's window leaves the user interface.
+    HWND hWndFocus = GetWindow(hWndIP, GW_CHILD);
+    while (hWndFocus != NULL && GetWindow(hWndFocus, GW_HWNDNEXT) != NULL
+           && GetDlgCtrlID(hWndFocus) != 0xE900)
+        hWndFocus = GetWindow(hWndFocus, GW_HWNDNEXT);
+    ASSERT_NE(hWndFocus, nullptr);
+    PostMessageA(hWndFocus, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    EXPECT_TRUE(PumpUntil([&] { return Logged(site, "OnUIDeactivate"); }));
+    EXPECT_TRUE(frame.ForeignChildren().empty());
+    EXPECT_EQ(frame.m_pActiveObject, nullptr);
+    EXPECT_EQ(GetMenu(frame.m_hWnd), frame.m_hMenu);
+
+    EXPECT_EQ(olecontainer::Deactivate(&site), S_OK);
+    EXPECT_TRUE(Logged(site, "OnInPlaceDeactivate"));
+    EXPECT_FALSE(IsWindow(hWndIP));
+    olecontainer::CloseObject(pObject);
+    pRoot->Release();
+    EXPECT_TRUE(WaitForExit(dwPid, 10000));
+}
+
+TEST(Linking, ALinkFindsTheRunningDocumentThroughTheTable)
+{
+    std::wstring path = ScratchPath(L"linked.qot");
+    DeleteFileW(path.c_str());
+    // A document saved to a file by its server is registered under the file.
+    IPersistFile* pFile = NULL;
+    ASSERT_EQ(CoCreateInstance(CLSID_TestDoc, NULL, CLSCTX_LOCAL_SERVER, IID_IPersistFile,
+                               (void**)&pFile), S_OK);
+    DWORD dwPid = (DWORD)DispLong(pFile, L"ProcessId");
+    ASSERT_EQ(pFile->Save(path.c_str(), TRUE), S_OK);
+    IUnknown* pRunning = NULL;
+    ASSERT_EQ(olecontainer::FindRunning(path.c_str(), &pRunning), S_OK);
+    EXPECT_EQ((DWORD)DispLong(pRunning, L"ProcessId"), dwPid);
+    pRunning->Release();
+
+    // A link to the file binds to that document and caches its drawing.
+    Frame frame;
+    ASSERT_TRUE(frame.Create());
+    Site site(&frame);
+    IStorage* pStg = NULL;
+    ASSERT_EQ(StgCreateDocfile(NULL, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE |
+                                         STGM_DELETEONRELEASE, 0, &pStg), S_OK);
+    IOleObject* pLink = NULL;
+    BOOL bBound = FALSE;
+    ASSERT_EQ(olecontainer::LinkToFile(path.c_str(), &site, pStg, &pLink, &bBound), S_OK);
+    OleRun(pLink);
+    pLink->Update();
+    EXPECT_EQ((DWORD)DispLong(pLink, L"ProcessId"), dwPid);   // the very document
+    std::vector<DWORD> pixels;
+    ASSERT_EQ(olecontainer::DrawObject(pLink, 60, 40, &pixels), S_OK);
+    EXPECT_GT(Share(pixels, 0xFF0000), 0.9);   // the new document's red
+    olecontainer::CloseObject(pLink);
+    pStg->Release();
+    pFile->Release();
+    EXPECT_TRUE(WaitForExit(dwPid, 10000));
+    EXPECT_EQ(olecontainer::FindRunning(path.c_str(), &pRunning), S_FALSE);
+
+    // A link to the closed file starts the program, which opens it.
+    ASSERT_EQ(StgCreateDocfile(NULL, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE |
+                                         STGM_DELETEONRELEASE, 0, &pStg), S_OK);
+    ASSERT_EQ(olecontainer::LinkToFile(path.c_str(), &site, pStg, &pLink), S_OK);
+    ASSERT_EQ(OleRun(pLink), S_OK);
+    ASSERT_EQ(olecontainer::FindRunning(path.c_str(), &pRunning), S_OK);
+    dwPid = (DWORD)DispLong(pRunning, L"ProcessId");
+    pRunning->Release();
+    olecontainer::CloseObject(pLink);
+    pStg->Release();
+    EXPECT_TRUE(WaitForExit(dwPid, 10000));
+}
+
 // Run by the fixture's cleanup after "/unregserver".
 TEST(Unregistered, NothingOfTheServerIsLeft)
 {
