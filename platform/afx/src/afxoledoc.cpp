@@ -105,25 +105,6 @@ BSTR WidePath(LPCTSTR lpszPathName)
     return b;
 }
 
-// A new file's name in the folder of lpszPathName (so the final move is a rename).
-CString SiblingTempName(LPCTSTR lpszPathName)
-{
-    CString strPath = lpszPathName;
-    int nSlash = -1;
-    for (int i = 0; i < strPath.GetLength(); i++)
-    {
-        if (IsDBCSLeadByte((BYTE)strPath[i]))
-            i++;
-        else if (strPath[i] == '\\' || strPath[i] == '/' || strPath[i] == ':')
-            nSlash = i;
-    }
-    CString strDir = nSlash >= 0 ? strPath.Left(nSlash + 1) : CString(".\\");
-    char szTemp[MAX_PATH];
-    if (strDir.GetLength() + 14 >= MAX_PATH || ::GetTempFileNameA(strDir, "qol", 0, szTemp) == 0)
-        return CString();
-    return szTemp;
-}
-
 const WCHAR kContents[] = L"Contents";
 
 } // namespace
@@ -201,7 +182,7 @@ BOOL COleDocument::OnSaveDocument(LPCTSTR lpszPathName)
     if (!m_bCompoundFile)
         return CDocument::OnSaveDocument(lpszPathName);
     // A new compound file beside the old one; only a complete one replaces it.
-    CString strTemp = SiblingTempName(lpszPathName);
+    CString strTemp = AfxTempNameBeside(lpszPathName);
     IStorage* pStorage = NULL;
     try
     {

@@ -290,17 +290,28 @@ BOOL COleDataObject::AttachClipboard()
     return TRUE;
 }
 
-BOOL COleDataObject::IsDataAvailable(CLIPFORMAT cfFormat, LPFORMATETC lpFormatEtc)
+namespace {
+
+// What a drop target asks for: the caller's description, else any medium.
+FORMATETC RequestFormat(CLIPFORMAT cfFormat, LPFORMATETC lpFormatEtc)
 {
-    if (m_lpDataObject == NULL)
-        return FALSE;
-    FORMATETC fe = { cfFormat, NULL, DVASPECT_CONTENT, -1, TYMED_HGLOBAL | TYMED_ENHMF | TYMED_GDI
-                                                            | TYMED_MFPICT | TYMED_ISTREAM };
+    FORMATETC fe = { cfFormat, NULL, DVASPECT_CONTENT, -1,
+                     TYMED_HGLOBAL | TYMED_ENHMF | TYMED_GDI | TYMED_MFPICT | TYMED_ISTREAM };
     if (lpFormatEtc != NULL)
     {
         fe = *lpFormatEtc;
         fe.cfFormat = cfFormat;
     }
+    return fe;
+}
+
+} // namespace
+
+BOOL COleDataObject::IsDataAvailable(CLIPFORMAT cfFormat, LPFORMATETC lpFormatEtc)
+{
+    if (m_lpDataObject == NULL)
+        return FALSE;
+    FORMATETC fe = RequestFormat(cfFormat, lpFormatEtc);
     return m_lpDataObject->QueryGetData(&fe) == S_OK;
 }
 
@@ -308,13 +319,7 @@ BOOL COleDataObject::GetData(CLIPFORMAT cfFormat, LPSTGMEDIUM lpStgMedium, LPFOR
 {
     if (m_lpDataObject == NULL || lpStgMedium == NULL)
         return FALSE;
-    FORMATETC fe = { cfFormat, NULL, DVASPECT_CONTENT, -1, TYMED_HGLOBAL | TYMED_ENHMF | TYMED_GDI
-                                                            | TYMED_MFPICT | TYMED_ISTREAM };
-    if (lpFormatEtc != NULL)
-    {
-        fe = *lpFormatEtc;
-        fe.cfFormat = cfFormat;
-    }
+    FORMATETC fe = RequestFormat(cfFormat, lpFormatEtc);
     return SUCCEEDED(m_lpDataObject->GetData(&fe, lpStgMedium));
 }
 

@@ -876,23 +876,36 @@ STDMETHODIMP COleServerDoc::XOleObject::Advise(LPADVISESINK pAdvSink, LPDWORD pd
     return pThis->m_lpOleAdviseHolder->Advise(pAdvSink, pdwConnection);
 }
 
+namespace {
+
+// Both kinds of advise holder: connections end and are listed alike.
+template <class Holder>
+HRESULT HolderUnadvise(Holder* pHolder, DWORD dwConnection)
+{
+    return pHolder != NULL ? pHolder->Unadvise(dwConnection) : OLE_E_NOCONNECTION;
+}
+
+template <class Holder>
+HRESULT HolderEnum(Holder* pHolder, LPENUMSTATDATA* ppenumAdvise)
+{
+    if (ppenumAdvise == NULL)
+        return E_POINTER;
+    *ppenumAdvise = NULL;
+    return pHolder != NULL ? pHolder->EnumAdvise(ppenumAdvise) : E_FAIL;
+}
+
+} // namespace
+
 STDMETHODIMP COleServerDoc::XOleObject::Unadvise(DWORD dwConnection)
 {
     METHOD_PROLOGUE(COleServerDoc, OleObject)
-    if (pThis->m_lpOleAdviseHolder == NULL)
-        return OLE_E_NOCONNECTION;
-    return pThis->m_lpOleAdviseHolder->Unadvise(dwConnection);
+    return HolderUnadvise(pThis->m_lpOleAdviseHolder, dwConnection);
 }
 
 STDMETHODIMP COleServerDoc::XOleObject::EnumAdvise(LPENUMSTATDATA* ppenumAdvise)
 {
     METHOD_PROLOGUE(COleServerDoc, OleObject)
-    if (ppenumAdvise == NULL)
-        return E_POINTER;
-    *ppenumAdvise = NULL;
-    if (pThis->m_lpOleAdviseHolder == NULL)
-        return E_FAIL;
-    return pThis->m_lpOleAdviseHolder->EnumAdvise(ppenumAdvise);
+    return HolderEnum(pThis->m_lpOleAdviseHolder, ppenumAdvise);
 }
 
 STDMETHODIMP COleServerDoc::XOleObject::GetMiscStatus(DWORD dwAspect, LPDWORD pdwStatus)
@@ -980,20 +993,13 @@ STDMETHODIMP COleServerDoc::XDataObject::DAdvise(LPFORMATETC pformatetc, DWORD a
 STDMETHODIMP COleServerDoc::XDataObject::DUnadvise(DWORD dwConnection)
 {
     METHOD_PROLOGUE(COleServerDoc, DataObject)
-    if (pThis->m_lpDataAdviseHolder == NULL)
-        return OLE_E_NOCONNECTION;
-    return pThis->m_lpDataAdviseHolder->Unadvise(dwConnection);
+    return HolderUnadvise(pThis->m_lpDataAdviseHolder, dwConnection);
 }
 
 STDMETHODIMP COleServerDoc::XDataObject::EnumDAdvise(LPENUMSTATDATA* ppenumAdvise)
 {
     METHOD_PROLOGUE(COleServerDoc, DataObject)
-    if (ppenumAdvise == NULL)
-        return E_POINTER;
-    *ppenumAdvise = NULL;
-    if (pThis->m_lpDataAdviseHolder == NULL)
-        return E_FAIL;
-    return pThis->m_lpDataAdviseHolder->EnumAdvise(ppenumAdvise);
+    return HolderEnum(pThis->m_lpDataAdviseHolder, ppenumAdvise);
 }
 
 // ---------------------------------------------------------------------------
@@ -1219,24 +1225,44 @@ CCmdTarget* COleTemplateServer::OnCreateObject()
 
 namespace {
 
-// The type library embedded in the program (resource TYPELIB 1).
-ITypeLib* ModuleTypeLib(CString* pstrPath)
+// The identifier of the type library embedded in the program (resource
+// TYPELIB 1); FALSE when it has none.
+BOOL ModuleTypeLibID(GUID* pLibID)
 {
     HINSTANCE hInst = AfxGetModuleState()->m_hCurrentInstanceHandle;
     if (::FindResourceA(hInst, MAKEINTRESOURCEA(1), "TYPELIB") == NULL)
-        return NULL;
+        return FALSE;
     char szPath[MAX_PATH + 1];
     DWORD n = ::GetModuleFileNameA(hInst, szPath, MAX_PATH);
     if (n == 0 || n >= MAX_PATH)
-        return NULL;
+        return FALSE;
     szPath[n] = 0;
-    *pstrPath = szPath;
     BSTR b = AfxAllocSysString(szPath);
     ITypeLib* pLib = NULL;
-    if (b == NULL || FAILED(::LoadTypeLibEx(b, REGKIND_NONE, &pLib)))
-        pLib = NULL;
+    BOOL bOK = FALSE;
+    if (b != NULL && SUCCEEDED(::LoadTypeLibEx(b, REGKIND_NONE, &pLib)))
+    {
+        TLIBATTR* pAttr = NULL;
+        if (SUCCEEDED(pLib->GetLibAttr(&pAttr)))
+        {
+            *pLibID = pAttr->guid;
+            pLib->ReleaseTLibAttr(pAttr);
+            bOK = TRUE;
+        }
+        pLib->Release();
+    }
     ::SysFreeString(b);
-    return pLib;
+    return bOK;
+}
+
+// The template's file extension (".qot"), empty when it has none.
+CString TemplateExtension(CDocTemplate* pTemplate)
+{
+    CString strExt;
+    if (pTemplate == NULL || !pTemplate->GetDocString(strExt, CDocTemplate::filterExt)
+        || strExt.IsEmpty() || strExt[0] != '.')
+        return CString();
+    return strExt;
 }
 
 } // namespace
@@ -1251,7 +1277,7 @@ void COleTemplateServer::UpdateRegistry(OLE_APPTYPE nAppType)
     m_nAppType = nAppType;
     if (m_pDocTemplate == NULL || m_lpszProgID == NULL)
         return;
-    CString strLong, strShort, strExt;
+    CString strLong, strShort;
     m_pDocTemplate->GetDocString(strLong, CDocTemplate::regFileTypeName);
     m_pDocTemplate->GetDocString(strShort, CDocTemplate::fileNewName);
     if (strShort.IsEmpty())
@@ -1261,29 +1287,19 @@ void COleTemplateServer::UpdateRegistry(OLE_APPTYPE nAppType)
     AfxOleRegisterServerClass(m_clsid, m_lpszProgID, strShort.IsEmpty() ? NULL : (LPCTSTR)strShort,
                               strLong.IsEmpty() ? NULL : (LPCTSTR)strLong, nAppType);
     // Files of the type are this class's (GetClassFile of a flat file).
-    if (m_pDocTemplate->GetDocString(strExt, CDocTemplate::filterExt) && !strExt.IsEmpty()
-        && strExt[0] == '.')
+    CString strExt = TemplateExtension(m_pDocTemplate);
+    if (!strExt.IsEmpty())
         ::RegSetValueA(HKEY_CLASSES_ROOT, strExt, REG_SZ, m_lpszProgID, 0);
-    CString strPath;
-    if (ITypeLib* pLib = ModuleTypeLib(&strPath))
-    {
-        TLIBATTR* pAttr = NULL;
-        if (SUCCEEDED(pLib->GetLibAttr(&pAttr)))
-        {
-            AfxOleRegisterTypeLib(AfxGetModuleState()->m_hCurrentInstanceHandle, pAttr->guid);
-            pLib->ReleaseTLibAttr(pAttr);
-        }
-        pLib->Release();
-    }
+    GUID libid;
+    if (ModuleTypeLibID(&libid))
+        AfxOleRegisterTypeLib(AfxGetModuleState()->m_hCurrentInstanceHandle, libid);
 }
 
 BOOL COleTemplateServer::Unregister()
 {
     BOOL bOK = AfxOleUnregisterClass(m_clsid, m_lpszProgID);
-    CString strExt;
-    if (m_pDocTemplate != NULL && m_lpszProgID != NULL
-        && m_pDocTemplate->GetDocString(strExt, CDocTemplate::filterExt) && !strExt.IsEmpty()
-        && strExt[0] == '.')
+    CString strExt = TemplateExtension(m_pDocTemplate);
+    if (!strExt.IsEmpty() && m_lpszProgID != NULL)
     {
         // The extension goes only while it still names this class.
         char szValue[256];
@@ -1292,17 +1308,8 @@ BOOL COleTemplateServer::Unregister()
             && lstrcmpiA(szValue, m_lpszProgID) == 0)
             ::RegDeleteTreeA(HKEY_CLASSES_ROOT, strExt);
     }
-    CString strPath;
-    if (ITypeLib* pLib = ModuleTypeLib(&strPath))
-    {
-        TLIBATTR* pAttr = NULL;
-        if (SUCCEEDED(pLib->GetLibAttr(&pAttr)))
-        {
-            if (!AfxOleUnregisterTypeLib(pAttr->guid))
-                bOK = FALSE;
-            pLib->ReleaseTLibAttr(pAttr);
-        }
-        pLib->Release();
-    }
+    GUID libid;
+    if (ModuleTypeLibID(&libid) && !AfxOleUnregisterTypeLib(libid))
+        bOK = FALSE;
     return bOK;
 }

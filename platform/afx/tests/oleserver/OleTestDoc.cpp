@@ -1,5 +1,6 @@
 // The test server's document type.
 #include "OleTestDoc.h"
+#include "OleTestUtil.h"
 
 const CLSID CLSID_QuireOleTestDoc =
     { 0xD03E818F, 0x3273, 0x429F, { 0x91, 0xFF, 0x4B, 0x61, 0xD5, 0x63, 0xCB, 0xC9 } };
@@ -97,24 +98,9 @@ long CTestDoc::ProcessId()
     return (long)::GetCurrentProcessId();
 }
 
-namespace {
-
-BOOL CALLBACK CountVisible(HWND hWnd, LPARAM lParam)
-{
-    DWORD dwPid = 0;
-    ::GetWindowThreadProcessId(hWnd, &dwPid);
-    if (dwPid == ::GetCurrentProcessId() && ::IsWindowVisible(hWnd))
-        ++*(long*)lParam;
-    return TRUE;
-}
-
-} // namespace
-
 long CTestDoc::VisibleWindows()
 {
-    long n = 0;
-    ::EnumWindows(CountVisible, (LPARAM)&n);
-    return n;
+    return oletest::VisibleWindowsOf(::GetCurrentProcessId());
 }
 
 BOOL CTestDoc::InPlaceActive()

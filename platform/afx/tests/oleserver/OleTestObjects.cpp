@@ -1,5 +1,6 @@
 // The test server's automation object.
 #include "OleTestObjects.h"
+#include "OleTestUtil.h"
 
 const GUID LIBID_QuireOleTest =
     { 0xE36DB51F, 0xB8AF, 0x41E6, { 0x87, 0xB1, 0x16, 0xFD, 0x75, 0x47, 0xF8, 0x75 } };
@@ -77,24 +78,9 @@ long CTestAuto::ProcessId()
     return (long)::GetCurrentProcessId();
 }
 
-namespace {
-
-BOOL CALLBACK CountVisible(HWND hWnd, LPARAM lParam)
-{
-    DWORD dwPid = 0;
-    ::GetWindowThreadProcessId(hWnd, &dwPid);
-    if (dwPid == ::GetCurrentProcessId() && ::IsWindowVisible(hWnd))
-        ++*(long*)lParam;
-    return TRUE;
-}
-
-} // namespace
-
 long CTestAuto::VisibleWindows()
 {
-    long n = 0;
-    ::EnumWindows(CountVisible, (LPARAM)&n);
-    return n;
+    return oletest::VisibleWindowsOf(::GetCurrentProcessId());
 }
 
 BOOL CTestAuto::Negate(BOOL b)

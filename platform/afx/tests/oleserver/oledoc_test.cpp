@@ -7,6 +7,7 @@
 // container's loop, active-document hosting; and the document's lifetime.
 #include "OleTestDoc.h"
 #include "OleContainer.h"
+#include "OleTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,13 @@ namespace {
 using olecontainer::CallByName;
 using olecontainer::Frame;
 using olecontainer::Site;
+using oletest::ScratchPath;
+using oletest::Share;
+
+bool Logged(const Site& site, const char* what)
+{
+    return oletest::Logged(site.m_log, what);
+}
 
 COleTestServerApp* g_pApp = NULL;
 
@@ -42,28 +50,8 @@ CTestDoc* OnlyDocument()
     return pos == NULL ? DYNAMIC_DOWNCAST(CTestDoc, pDoc) : NULL;
 }
 
-std::wstring ScratchPath(const wchar_t* name)
-{
-    wchar_t dir[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, dir);
-    return std::wstring(dir) + L"\\" + name;
-}
 
-double Share(const std::vector<DWORD>& pixels, DWORD colour)
-{
-    size_t n = 0;
-    for (DWORD p : pixels)
-        n += p == colour;
-    return pixels.empty() ? 0.0 : (double)n / (double)pixels.size();
-}
 
-bool Logged(const Site& site, const char* what)
-{
-    for (const std::string& s : site.m_log)
-        if (s == what)
-            return true;
-    return false;
-}
 
 // An embedded object of the test document type in a fresh compound file.
 class Embedded : public ::testing::Test

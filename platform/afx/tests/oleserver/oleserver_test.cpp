@@ -2,6 +2,7 @@
 // program, started by COM, driven through the test container's plain OLE
 // calls.
 #include "OleContainer.h"
+#include "OleTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,38 @@ const CLSID CLSID_TestAuto =
 const GUID LIBID_QuireOleTest =
     { 0xE36DB51F, 0xB8AF, 0x41E6, { 0x87, 0xB1, 0x16, 0xFD, 0x75, 0x47, 0xF8, 0x75 } };
 
+// The server programs the tests saw: none may outlive the tests (a server
+// left running would hold the test run's output open).
+std::vector<DWORD> g_serverPids;
+
+DWORD Track(DWORD dwPid)
+{
+    if (dwPid != 0)
+        g_serverPids.push_back(dwPid);
+    return dwPid;
+}
+
+BOOL WaitForExit(DWORD dwPid, DWORD ms);
+
 class OleEnv : public ::testing::Environment
 {
 public:
     void SetUp() override { ASSERT_TRUE(SUCCEEDED(OleInitialize(NULL))); }
-    void TearDown() override { OleUninitialize(); }
+    void TearDown() override
+    {
+        OleUninitialize();
+        for (DWORD dwPid : g_serverPids)
+        {
+            if (WaitForExit(dwPid, 2000))
+                continue;
+            ADD_FAILURE() << "server " << dwPid << " still running; ended";
+            if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, dwPid))
+            {
+                TerminateProcess(h, 1);
+                CloseHandle(h);
+            }
+        }
+    }
 };
 ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new OleEnv);
 
@@ -33,7 +61,19 @@ BOOL WaitForExit(DWORD dwPid, DWORD ms)
     HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, dwPid);
     if (h == NULL)
         return TRUE;   // gone already
-    DWORD dw = WaitForSingleObject(h, ms);
+    // Waiting as a container's thread does: its messages keep flowing, so a
+    // server letting go of our objects on its way out is answered.
+    DWORD dwEnd = GetTickCount() + ms;
+    DWORD dw = WAIT_TIMEOUT;
+    for (;;)
+    {
+        LONG nLeft = (LONG)(dwEnd - GetTickCount());
+        DWORD dwLeft = nLeft > 0 ? (DWORD)nLeft : 0;
+        dw = MsgWaitForMultipleObjects(1, &h, FALSE, dwLeft, QS_ALLINPUT);
+        if (dw != WAIT_OBJECT_0 + 1)
+            break;
+        olecontainer::PumpMessages();
+    }
     CloseHandle(h);
     return dw == WAIT_OBJECT_0;
 }
@@ -45,7 +85,7 @@ TEST(Automation, TheProgramServesByNameHiddenAndEndsWithItsLastObject)
                                (void**)&pDisp), S_OK);
     VARIANT r;
     ASSERT_EQ(CallByName(pDisp, L"ProcessId", DISPATCH_METHOD, {}, &r), S_OK);
-    DWORD dwPid = (DWORD)V_I4(&r);
+    DWORD dwPid = Track((DWORD)V_I4(&r));
     EXPECT_NE(dwPid, GetCurrentProcessId());
     ASSERT_EQ(CallByName(pDisp, L"VisibleWindows", DISPATCH_METHOD, {}, &r), S_OK);
     EXPECT_EQ(V_I4(&r), 0);
@@ -107,22 +147,16 @@ const CLSID CLSID_TestDoc =
 
 using olecontainer::Frame;
 using olecontainer::Site;
+using oletest::ScratchPath;
+using oletest::Share;
 
-std::wstring ScratchPath(const wchar_t* name)
+bool Logged(const Site& site, const char* what)
 {
-    wchar_t dir[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, dir);
-    return std::wstring(dir) + L"\\" + name;
+    return oletest::Logged(site.m_log, what);
 }
+
 
 // The share of pixels of a colour (0x00RRGGBB).
-double Share(const std::vector<DWORD>& pixels, DWORD colour)
-{
-    size_t n = 0;
-    for (DWORD p : pixels)
-        n += p == colour;
-    return pixels.empty() ? 0.0 : (double)n / (double)pixels.size();
-}
 
 long DispLong(IUnknown* pUnk, const wchar_t* name)
 {
@@ -162,30 +196,8 @@ DWORD ServerPid()
     return dwPid;
 }
 
-BOOL CALLBACK CountVisibleOf(HWND hWnd, LPARAM lParam)
-{
-    DWORD* p = (DWORD*)lParam;
-    DWORD dwPid = 0;
-    GetWindowThreadProcessId(hWnd, &dwPid);
-    if (dwPid == p[0] && IsWindowVisible(hWnd))
-        p[1]++;
-    return TRUE;
-}
 
-DWORD VisibleWindowsOf(DWORD dwPid)
-{
-    DWORD data[2] = { dwPid, 0 };
-    EnumWindows(CountVisibleOf, (LPARAM)data);
-    return data[1];
-}
 
-bool Logged(const Site& site, const char* what)
-{
-    for (const std::string& s : site.m_log)
-        if (s == what)
-            return true;
-    return false;
-}
 
 TEST(Embedding, EmbedSaveReloadAndDrawFromTheCache)
 {
@@ -198,11 +210,11 @@ TEST(Embedding, EmbedSaveReloadAndDrawFromTheCache)
         IStorage* pRoot = NULL;
         IOleObject* pObject = NULL;
         ASSERT_EQ(olecontainer::InsertObject(CLSID_TestDoc, path.c_str(), &site, &pRoot, &pObject), S_OK);
-        dwPid = ServerPid();
+        dwPid = Track(ServerPid());
         ASSERT_NE(dwPid, 0u);
         EXPECT_NE(dwPid, GetCurrentProcessId());
         // Started for embedding: nothing of the program is on the screen.
-        EXPECT_EQ(VisibleWindowsOf(dwPid), 0u);
+        EXPECT_EQ(oletest::VisibleWindowsOf(dwPid), 0);
         SIZEL size = { 0, 0 };
         ASSERT_EQ(pObject->GetExtent(DVASPECT_CONTENT, &size), S_OK);
         EXPECT_EQ(size.cx, 3000);
@@ -251,7 +263,7 @@ TEST(Embedding, InPlaceActivationAndEscape)
     IOleObject* pObject = NULL;
     std::wstring path = ScratchPath(L"inplace.stg");
     ASSERT_EQ(olecontainer::InsertObject(CLSID_TestDoc, path.c_str(), &site, &pRoot, &pObject), S_OK);
-    DWORD dwPid = ServerPid();
+    DWORD dwPid = Track(ServerPid());
 
     ASSERT_EQ(olecontainer::Activate(pObject, &site, OLEIVERB_SHOW), S_OK);
     EXPECT_TRUE(Logged(site, "OnInPlaceActivate"));
@@ -307,7 +319,7 @@ TEST(Linking, ALinkFindsTheRunningDocumentThroughTheTable)
     IPersistFile* pFile = NULL;
     ASSERT_EQ(CoCreateInstance(CLSID_TestDoc, NULL, CLSCTX_LOCAL_SERVER, IID_IPersistFile,
                                (void**)&pFile), S_OK);
-    DWORD dwPid = (DWORD)DispLong(pFile, L"ProcessId");
+    DWORD dwPid = Track((DWORD)DispLong(pFile, L"ProcessId"));
     ASSERT_EQ(pFile->Save(path.c_str(), TRUE), S_OK);
     IUnknown* pRunning = NULL;
     ASSERT_EQ(olecontainer::FindRunning(path.c_str(), &pRunning), S_OK);
@@ -342,7 +354,7 @@ TEST(Linking, ALinkFindsTheRunningDocumentThroughTheTable)
     ASSERT_EQ(olecontainer::LinkToFile(path.c_str(), &site, pStg, &pLink), S_OK);
     ASSERT_EQ(OleRun(pLink), S_OK);
     ASSERT_EQ(olecontainer::FindRunning(path.c_str(), &pRunning), S_OK);
-    dwPid = (DWORD)DispLong(pRunning, L"ProcessId");
+    dwPid = Track((DWORD)DispLong(pRunning, L"ProcessId"));
     pRunning->Release();
     olecontainer::CloseObject(pLink);
     pStg->Release();
