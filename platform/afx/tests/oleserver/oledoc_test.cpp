@@ -287,6 +287,30 @@ TEST(Lifetime, AClientKeepsADocumentTheUserClosedUntilItLetsGo)
     EXPECT_EQ(AfxOleGetLockCount(), nLocks - 1);
 }
 
+TEST(Lifetime, ClosingTheProgramWhileClientsHoldObjectsHidesIt)
+{
+    CWnd* pMain = g_pApp->m_pMainWnd;
+    ASSERT_NE(pMain, nullptr);
+    pMain->ShowWindow(SW_SHOW);
+    AfxOleSetUserCtrl(TRUE);
+    AfxOleLockApp();   // an object a client holds
+    pMain->SendMessage(WM_CLOSE);
+    // Still there, hidden; the client now decides when it ends.
+    EXPECT_TRUE(::IsWindow(pMain->m_hWnd));
+    EXPECT_FALSE(pMain->IsWindowVisible());
+    EXPECT_FALSE(AfxOleGetUserCtrl());
+    AfxOleUnlockApp();   // the last release closes it
+    olecontainer::PumpMessages();
+    EXPECT_EQ(g_pApp->m_pMainWnd, nullptr);
+    // (A program ends here; the tests go on with a new hidden frame.)
+    MSG msg;
+    ::PeekMessageA(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE);
+    AfxOleSetUserCtrl(TRUE);
+    CTestMainFrame* pFrame = new CTestMainFrame;
+    ASSERT_TRUE(pFrame->LoadFrame(IDR_MAINFRAME));
+    g_pApp->m_pMainWnd = pFrame;
+}
+
 // ---------------------------------------------------------------------------
 // Data transfer
 

@@ -137,6 +137,28 @@ TEST(Registration, TheSwitchWroteTheClassAndTheTypeLibrary)
     ITypeLib* pLib = NULL;
     ASSERT_EQ(LoadRegTypeLib(LIBID_QuireOleTest, 1, 0, 0, &pLib), S_OK);
     pLib->Release();
+
+    // The document type as an active-document server, found by extension too.
+    const struct { const char* key; const char* value; } cases[] = {
+        { "Quire.OleTest.Document\\CLSID", "{D03E818F-3273-429F-91FF-4B61D563CBC9}" },
+        { ".qot", "Quire.OleTest.Document" },
+        { "CLSID\\{D03E818F-3273-429F-91FF-4B61D563CBC9}", "Quire OLE Test Document" },
+        { "CLSID\\{D03E818F-3273-429F-91FF-4B61D563CBC9}\\InprocHandler32", "ole32.dll" },
+        { "CLSID\\{D03E818F-3273-429F-91FF-4B61D563CBC9}\\DocObject", "0" },
+        { "CLSID\\{D03E818F-3273-429F-91FF-4B61D563CBC9}\\AuxUserType\\2", "Test Document" },
+    };
+    for (const auto& c : cases)
+    {
+        cb = sizeof(sz);
+        sz[0] = 0;
+        EXPECT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, c.key, sz, &cb), ERROR_SUCCESS) << c.key;
+        EXPECT_STREQ(sz, c.value) << c.key;
+    }
+    cb = sizeof(sz);
+    EXPECT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT,
+                             "CLSID\\{D03E818F-3273-429F-91FF-4B61D563CBC9}\\LocalServer32", sz, &cb),
+              ERROR_SUCCESS);
+    EXPECT_EQ(sz[0], '"');   // the program's path, quoted
 }
 
 // ---------------------------------------------------------------------------
@@ -370,6 +392,12 @@ TEST(Unregistered, NothingOfTheServerIsLeft)
     cb = sizeof(sz);
     EXPECT_NE(RegQueryValueA(HKEY_CLASSES_ROOT, "CLSID\\{72866298-9299-48CF-96B7-EA790E3D93D0}",
                              sz, &cb), ERROR_SUCCESS);
+    for (const char* key : { "Quire.OleTest.Document", ".qot",
+                             "CLSID\\{D03E818F-3273-429F-91FF-4B61D563CBC9}" })
+    {
+        cb = sizeof(sz);
+        EXPECT_NE(RegQueryValueA(HKEY_CLASSES_ROOT, key, sz, &cb), ERROR_SUCCESS) << key;
+    }
     ITypeLib* pLib = NULL;
     EXPECT_NE(LoadRegTypeLib(LIBID_QuireOleTest, 1, 0, 0, &pLib), S_OK);
     IDispatch* pDisp = NULL;
