@@ -40,11 +40,14 @@ add_test(NAME afx_oleserver_unregister
          WORKING_DIRECTORY ${QUIRE_SCRATCH}/afx_oleserver_test)
 quire_win_path(_ole_script ${_ole_dir}/script/automate.js)
 add_test(NAME afx_oleserver_script COMMAND ${QUIRE_WINE_RUN} cscript //nologo ${_ole_script})
+# Outside readers of what the container stored (olefile, gsf).
+quire_add_host_test(afx_oleserver_interop
+  COMMAND ${QUIRE_PYTHON} ${_ole_dir}/check_embedding.py $<TARGET_FILE:olecontainer_tool>)
 set_tests_properties(afx_oleserver_register PROPERTIES FIXTURES_SETUP afx_oleserver)
 set_tests_properties(afx_oleserver_unregister PROPERTIES FIXTURES_CLEANUP afx_oleserver)
 set_tests_properties(afx_oleserver_test afx_oleserver_script afx_oledoc_test
-                     PROPERTIES FIXTURES_REQUIRED afx_oleserver)
+                     afx_oleserver_interop PROPERTIES FIXTURES_REQUIRED afx_oleserver)
 # The in-process test registers the same type library for a moment.
 set_tests_properties(afx_oleserver_register afx_oleserver_unregister afx_oleserver_test
                      afx_oleserver_script afx_oledisp_test afx_oledoc_test
-                     PROPERTIES RESOURCE_LOCK afx_ole_registration)
+                     afx_oleserver_interop PROPERTIES RESOURCE_LOCK afx_ole_registration)

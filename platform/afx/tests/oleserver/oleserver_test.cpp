@@ -333,6 +333,51 @@ TEST(Embedding, InPlaceActivationAndEscape)
     EXPECT_TRUE(WaitForExit(dwPid, 10000));
 }
 
+TEST(ActiveDocument, TheDocumentFillsTheContainersWindow)
+{
+    Frame frame;
+    ASSERT_TRUE(frame.Create());
+    Site site(&frame);
+    site.m_bDocObjectSite = TRUE;
+    // The object itself, not through the handler (which would not pass
+    // IOleDocument on).
+    IOleObject* pObject = NULL;
+    ASSERT_EQ(CoCreateInstance(CLSID_TestDoc, NULL, CLSCTX_LOCAL_SERVER, IID_IOleObject,
+                               (void**)&pObject), S_OK);
+    DWORD dwPid = Track(ServerPid());
+    IStorage* pStg = NULL;
+    ASSERT_EQ(StgCreateDocfile(NULL, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE |
+                                         STGM_DELETEONRELEASE, 0, &pStg), S_OK);
+    IPersistStorage* pPS = NULL;
+    ASSERT_EQ(pObject->QueryInterface(IID_IPersistStorage, (void**)&pPS), S_OK);
+    ASSERT_EQ(pPS->InitNew(pStg), S_OK);
+    pPS->Release();
+    ASSERT_EQ(pObject->SetClientSite(&site), S_OK);
+    ASSERT_EQ(olecontainer::Activate(pObject, &site, OLEIVERB_SHOW), S_OK);
+    EXPECT_TRUE(Logged(site, "ActivateMe"));
+    ASSERT_NE(site.m_pView, nullptr);
+    ASSERT_NE(site.m_pInPlaceObject, nullptr);
+    HWND hWndIP = NULL;
+    ASSERT_EQ(site.m_pInPlaceObject->GetWindow(&hWndIP), S_OK);
+    EXPECT_EQ(GetParent(hWndIP), frame.m_hWndDoc);
+    RECT rcFrame, rcDoc;
+    GetWindowRect(hWndIP, &rcFrame);
+    GetClientRect(frame.m_hWndDoc, &rcDoc);
+    MapWindowPoints(frame.m_hWndDoc, NULL, (LPPOINT)&rcDoc, 2);
+    EXPECT_TRUE(EqualRect(&rcFrame, &rcDoc));
+    IOleCommandTarget* pCmd = NULL;
+    ASSERT_EQ(site.m_pView->QueryInterface(IID_IOleCommandTarget, (void**)&pCmd), S_OK);
+    OLECMD cmd = { OLECMDID_SAVE, 0 };
+    EXPECT_EQ(pCmd->QueryStatus(NULL, 1, &cmd, NULL), S_OK);
+    EXPECT_TRUE(cmd.cmdf & OLECMDF_SUPPORTED);
+    pCmd->Release();
+    EXPECT_EQ(olecontainer::Deactivate(&site), S_OK);
+    EXPECT_FALSE(IsWindow(hWndIP));
+    olecontainer::CloseObject(pObject);
+    pStg->Release();
+    EXPECT_TRUE(WaitForExit(dwPid, 10000));
+}
+
 TEST(Linking, ALinkFindsTheRunningDocumentThroughTheTable)
 {
     std::wstring path = ScratchPath(L"linked.qot");
