@@ -185,6 +185,31 @@ TEST_F(Embedded, InPlaceTheMenusMergeCommandsArriveAndEscapeLeaves)
     EXPECT_TRUE(Logged(*m_pSite, "OnInPlaceDeactivate"));
 }
 
+TEST(InPlaceFrame, TheTemplateMakesItWithOrWithoutAView)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_POPUP, 0, 0, 300, 200,
+                                NULL, NULL));
+    CTestDoc* pDoc = DYNAMIC_DOWNCAST(CTestDoc, g_pApp->m_pTemplate->OpenDocumentFile(NULL, FALSE));
+    ASSERT_NE(pDoc, nullptr);
+    for (BOOL bView : { TRUE, FALSE })
+    {
+        CFrameWnd* pFrame = g_pApp->m_pTemplate->CreateOleFrame(&parent, pDoc, bView);
+        ASSERT_NE(pFrame, nullptr);
+        EXPECT_TRUE(pFrame->IsKindOf(RUNTIME_CLASS(CTestIPFrame)));
+        EXPECT_EQ(pFrame->GetParent(), &parent);
+        EXPECT_TRUE(pFrame->GetStyle() & WS_CHILD);
+        EXPECT_EQ(::GetMenu(pFrame->m_hWnd), nullptr);   // its menu is merged, not its own
+        EXPECT_EQ(((COleIPFrameWnd*)pFrame)->m_pServerDoc, pDoc);
+        CWnd* pPane = pFrame->GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE);
+        EXPECT_EQ(pPane != NULL && pPane->IsKindOf(RUNTIME_CLASS(CTestView)), bView);
+        pFrame->DestroyWindow();
+    }
+    pDoc->OnCloseDocument();
+    parent.DestroyWindow();
+    EXPECT_EQ(CTestDoc::s_nLive, 0);
+}
+
 TEST(ActiveDocument, TheDocumentFillsTheContainersWindowAndAnswersCommands)
 {
     Frame frame;
