@@ -80,7 +80,6 @@ public:
     virtual void DrawBorders(CDC* pDC, CRect& rect);
     virtual void DrawGripper(CDC* pDC, const CRect& rect);
     virtual void DelayShow(BOOL bShow);
-    virtual BOOL PreTranslateMessage(MSG* pMsg);
     virtual LRESULT WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam);
     virtual void PostNcDestroy();
 
@@ -117,7 +116,6 @@ protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg void OnWindowPosChanging(LPWINDOWPOS lpWndPos);
     afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
@@ -371,7 +369,6 @@ public:
 protected:
     afx_msg void OnClose();
     afx_msg void OnSize(UINT nType, int cx, int cy);
-    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 };
 
@@ -542,7 +539,10 @@ protected:
     UINT m_nMaxPages;          // 0xFFFF when the view does not know
     HENHMETAFILE m_hPages[2];
     UINT m_nPageOf[2];         // which page each picture holds
+    UINT m_nProbedPage;        // last page asked whether it exists (no page count)
+    BOOL m_bProbedExists;
 
+    BOOL PageExists(UINT nPage);
     void PositionPages();
     void RecordPages();
     void FreePages();

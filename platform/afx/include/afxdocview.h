@@ -528,7 +528,6 @@ protected:
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
 
     afx_msg void OnSize(UINT nType, int cx, int cy);
-    afx_msg void OnDestroy();
     afx_msg void OnUpdateMDIWindowCmd(CCmdUI* pCmdUI);
     afx_msg BOOL OnMDIWindowCmd(UINT nID);
     afx_msg void OnWindowNew();
@@ -581,9 +580,6 @@ protected:
     afx_msg LRESULT OnMDIActivateMsg(WPARAM wParam, LPARAM lParam);
     afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
     afx_msg void OnSize(UINT nType, int cx, int cy);
-    afx_msg void OnWindowPosChanging(LPWINDOWPOS lpWndPos);
-    afx_msg BOOL OnNcActivate(BOOL bActive);
-    afx_msg void OnDestroy();
 
     friend class CMDIFrameWnd;
     DECLARE_MESSAGE_MAP()

@@ -1,7 +1,7 @@
 // Control bars: their styles, room in the frame's layout, borders and
 // gripper, command UI at idle time, flyby prompts, notifications passed to
 // the owner; dock bars, floating frames, dragging, and dialog bars.
-#include "afximpl.h"
+#include "afxdocimpl.h"
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 IMPLEMENT_DYNAMIC(CDockBar, CControlBar)
@@ -352,11 +352,6 @@ LRESULT CControlBar::OnMouseLeave(WPARAM, LPARAM)
     return lResult;
 }
 
-BOOL CControlBar::PreTranslateMessage(MSG* pMsg)
-{
-    return CWnd::PreTranslateMessage(pMsg);
-}
-
 LRESULT CControlBar::WindowProc(UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
     switch (nMsg)
@@ -404,8 +399,10 @@ void CControlBar::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* lpncsp)
 
 UINT CControlBar::OnNcHitTest(CPoint)
 {
-    // The gripper and borders take clicks for dragging.
-    return HTCLIENT;
+    // The gripper and borders take clicks for dragging; a status bar's
+    // size grip still sizes the frame.
+    UINT nHit = (UINT)Default();
+    return nHit == HTBOTTOMRIGHT ? nHit : (UINT)HTCLIENT;
 }
 
 void CControlBar::OnNcPaint()
@@ -489,12 +486,6 @@ BOOL CControlBar::OnEraseBkgnd(CDC* pDC)
     return TRUE;
 }
 
-void CControlBar::OnWindowPosChanging(LPWINDOWPOS lpWndPos)
-{
-    Default();
-    (void)lpWndPos;
-}
-
 void CControlBar::OnNcLButtonDown(UINT nHitTest, CPoint point)
 {
     if (m_pDockContext != NULL && m_pDockBar != NULL)
@@ -507,18 +498,12 @@ void CControlBar::OnNcLButtonDown(UINT nHitTest, CPoint point)
 
 void CControlBar::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    // A click on no button (the gripper, borders, empty room) drags the bar.
+    // A click on no button (empty room of the bar) drags the bar.
     if (m_pDockContext != NULL && m_pDockBar != NULL && HitTestCommand(point) < 0)
     {
-        CRect rcClient;
-        GetClientRect(rcClient);
-        BOOL bVoid = !rcClient.PtInRect(point) || HitTestCommand(point) < 0;
-        if (bVoid)
-        {
-            ClientToScreen(&point);
-            m_pDockContext->StartDrag(point);
-            return;
-        }
+        ClientToScreen(&point);
+        m_pDockContext->StartDrag(point);
+        return;
     }
     Default();
     (void)nFlags;
@@ -535,7 +520,6 @@ BEGIN_MESSAGE_MAP(CControlBar, CWnd)
     ON_WM_LBUTTONDOWN()
     ON_WM_MOUSEMOVE()
     ON_WM_ERASEBKGND()
-    ON_WM_WINDOWPOSCHANGING()
     ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
     ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
@@ -735,7 +719,24 @@ LRESULT CDockBar::OnSizeParent(WPARAM wParam, LPARAM lParam)
         bAnyVisible = bAnyVisible || ((CControlBar*)m_listBars.GetNext(pos))->IsVisible();
     if (bAnyVisible != ((GetStyle() & WS_VISIBLE) != 0))
         ShowWindow(bAnyVisible ? SW_SHOWNA : SW_HIDE);
-    return CControlBar::OnSizeParent(wParam, lParam);
+    // The band's new room is what it took from the layout; its bars are
+    // placed in it now (the band's own size may not change at all).
+    AFX_SIZEPARENTPARAMS* lpLayout = (AFX_SIZEPARENTPARAMS*)lParam;
+    CRect rcBefore = lpLayout->rect;
+    LRESULT lResult = CControlBar::OnSizeParent(wParam, lParam);
+    CRect rcAfter = lpLayout->rect;
+    CSize size(rcBefore.Width(), rcBefore.Height());
+    if (m_dwStyle & CBRS_ALIGN_TOP)
+        size.cy = rcAfter.top - rcBefore.top;
+    else if (m_dwStyle & CBRS_ALIGN_BOTTOM)
+        size.cy = rcBefore.bottom - rcAfter.bottom;
+    else if (m_dwStyle & CBRS_ALIGN_LEFT)
+        size.cx = rcAfter.left - rcBefore.left;
+    else if (m_dwStyle & CBRS_ALIGN_RIGHT)
+        size.cx = rcBefore.right - rcAfter.right;
+    if (lpLayout->hDWP != NULL && bAnyVisible && size.cx > 0 && size.cy > 0)
+        LayoutBars(CRect(CPoint(0, 0), size), TRUE);
+    return lResult;
 }
 
 void CDockBar::OnSize(UINT nType, int cx, int cy)
@@ -754,19 +755,16 @@ END_MESSAGE_MAP()
 // ---------------------------------------------------------------------------
 // Frame side of docking
 
+const AFX_DOCKBAND afxDockBands[4] = {
+    {CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_TOP},
+    {CBRS_ALIGN_BOTTOM, AFX_IDW_DOCKBAR_BOTTOM},
+    {CBRS_ALIGN_LEFT, AFX_IDW_DOCKBAR_LEFT},
+    {CBRS_ALIGN_RIGHT, AFX_IDW_DOCKBAR_RIGHT},
+};
+
 void CFrameWnd::EnableDocking(DWORD dwDockStyle)
 {
-    static const struct
-    {
-        DWORD dwStyle;
-        UINT nID;
-    } s_bands[] = {
-        {CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_TOP},
-        {CBRS_ALIGN_BOTTOM, AFX_IDW_DOCKBAR_BOTTOM},
-        {CBRS_ALIGN_LEFT, AFX_IDW_DOCKBAR_LEFT},
-        {CBRS_ALIGN_RIGHT, AFX_IDW_DOCKBAR_RIGHT},
-    };
-    for (const auto& band : s_bands)
+    for (const AFX_DOCKBAND& band : afxDockBands)
     {
         if ((dwDockStyle & band.dwStyle) == 0 || GetDockBar(band.nID) != NULL)
             continue;
@@ -817,21 +815,11 @@ void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, LPCRECT lpRec
     {
         // The first band, in the order top, bottom, left, right, that both
         // the bar and the frame allow.
-        static const struct
-        {
-            DWORD dwStyle;
-            UINT nID;
-        } s_order[] = {
-            {CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_TOP},
-            {CBRS_ALIGN_BOTTOM, AFX_IDW_DOCKBAR_BOTTOM},
-            {CBRS_ALIGN_LEFT, AFX_IDW_DOCKBAR_LEFT},
-            {CBRS_ALIGN_RIGHT, AFX_IDW_DOCKBAR_RIGHT},
-        };
         DWORD dwWanted = pBar->m_dwDockStyle != 0 ? pBar->m_dwDockStyle : CBRS_ALIGN_ANY;
         // The side the bar was created on comes first.
         DWORD dwCurrent = pBar->GetBarStyle() & CBRS_ALIGN_ANY & dwWanted;
         for (int nPass = 0; nPass < 2 && pDockBar == NULL; nPass++)
-            for (const auto& band : s_order)
+            for (const AFX_DOCKBAND& band : afxDockBands)
             {
                 DWORD dwTry = nPass == 0 ? dwCurrent : dwWanted;
                 if ((dwTry & band.dwStyle) && (pDockBar = GetDockBar(band.nID)) != NULL)
@@ -945,18 +933,13 @@ void CMiniDockFrameWnd::OnClose()
 
 void CMiniDockFrameWnd::OnSize(UINT nType, int cx, int cy)
 {
+    // Its size follows the bar (RecalcLayout), not the other way round.
     CWnd::OnSize(nType, cx, cy);
-}
-
-void CMiniDockFrameWnd::OnDestroy()
-{
-    CFrameWnd::OnDestroy();
 }
 
 BEGIN_MESSAGE_MAP(CMiniDockFrameWnd, CFrameWnd)
     ON_WM_CLOSE()
     ON_WM_SIZE()
-    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 // ---------------------------------------------------------------------------
@@ -978,17 +961,7 @@ CDockBar* CDockContext::DockBarAt(CPoint pt) const
     if (!rcClient.PtInRect(pt))
         return NULL;
     const int nZone = 24;
-    static const struct
-    {
-        DWORD dwStyle;
-        UINT nID;
-    } s_bands[] = {
-        {CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_TOP},
-        {CBRS_ALIGN_BOTTOM, AFX_IDW_DOCKBAR_BOTTOM},
-        {CBRS_ALIGN_LEFT, AFX_IDW_DOCKBAR_LEFT},
-        {CBRS_ALIGN_RIGHT, AFX_IDW_DOCKBAR_RIGHT},
-    };
-    for (const auto& band : s_bands)
+    for (const AFX_DOCKBAND& band : afxDockBands)
     {
         if ((m_pBar->m_dwDockStyle & band.dwStyle) == 0)
             continue;

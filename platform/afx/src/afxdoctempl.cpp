@@ -622,24 +622,7 @@ BOOL SetClassesKey(LPCTSTR lpszKey, LPCTSTR lpszValue, LPCTSTR lpszValueName = N
 // Deletes a key and everything below it.
 void DeleteClassesTree(LPCTSTR lpszKey)
 {
-    HKEY hKey;
-    if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, lpszKey, 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS)
-        return;
-    char szSub[256];
-    for (;;)
-    {
-        DWORD cch = sizeof(szSub);
-        if (::RegEnumKeyExA(hKey, 0, szSub, &cch, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
-            break;
-        CString strSub = lpszKey;
-        strSub += '\\';
-        strSub += szSub;
-        DeleteClassesTree(strSub);
-        if (::RegDeleteKeyA(hKey, szSub) != ERROR_SUCCESS)
-            break;   // never spin on a key that cannot go
-    }
-    ::RegCloseKey(hKey);
-    ::RegDeleteKeyA(HKEY_CLASSES_ROOT, lpszKey);
+    ::RegDeleteTreeA(HKEY_CLASSES_ROOT, lpszKey);
 }
 
 CString ModulePath()

@@ -1,7 +1,7 @@
 // Frame windows: creation from one resource identifier, the client view,
 // layout around the control bars, the active view, command routing, status
 // prompts, context help, dropped files, closing, and the shell's DDE.
-#include "afximpl.h"
+#include "afxdocimpl.h"
 #include <afxdisp.h>
 #include <afxdlgs.h>
 #include <dde.h>
@@ -351,44 +351,37 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
         UpdateFrameTitleForDocument(NULL);
 }
 
+CString AfxWithWindowNumber(LPCTSTR lpszText, int nWindow)
+{
+    CString strText = lpszText;
+    if (nWindow > 0)
+    {
+        CString strNum;
+        strNum.Format(":%d", nWindow);
+        strText += strNum;
+    }
+    return strText;
+}
+
+void AfxSetWindowTextIfChanged(CWnd* pWnd, LPCTSTR lpszText)
+{
+    CString strOld;
+    pWnd->GetWindowText(strOld);
+    if (strOld != lpszText)
+        pWnd->SetWindowText(lpszText);
+}
+
 void CFrameWnd::UpdateFrameTitleForDocument(LPCTSTR lpszDocName)
 {
-    CString strText;
-    if (GetStyle() & FWS_PREFIXTITLE)
+    // "Document:n - Application", or the other way round.
+    CString strText = m_strTitle;
+    if (lpszDocName != NULL && *lpszDocName != '\0')
     {
-        // "Document:n - Application"
-        if (lpszDocName != NULL && *lpszDocName != '\0')
-        {
-            strText = lpszDocName;
-            if (m_nWindow > 0)
-            {
-                CString strNum;
-                strNum.Format(":%d", m_nWindow);
-                strText += strNum;
-            }
-            strText += " - ";
-        }
-        strText += m_strTitle;
+        CString strDoc = AfxWithWindowNumber(lpszDocName, m_nWindow);
+        strText = (GetStyle() & FWS_PREFIXTITLE) ? strDoc + " - " + m_strTitle
+                                                 : m_strTitle + " - " + strDoc;
     }
-    else
-    {
-        strText = m_strTitle;
-        if (lpszDocName != NULL && *lpszDocName != '\0')
-        {
-            strText += " - ";
-            strText += lpszDocName;
-            if (m_nWindow > 0)
-            {
-                CString strNum;
-                strNum.Format(":%d", m_nWindow);
-                strText += strNum;
-            }
-        }
-    }
-    CString strOld;
-    GetWindowText(strOld);
-    if (strOld != strText)
-        SetWindowText(strText);
+    AfxSetWindowTextIfChanged(this, strText);
 }
 
 void CFrameWnd::OnUpdateFrameMenu(HMENU hMenuAlt)
@@ -451,7 +444,7 @@ BOOL CFrameWnd::IsTracking() const
         && m_nIDTracking != AFX_IDS_IDLEMESSAGE;
 }
 
-LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
+LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM)
 {
     if (m_nIdleFlags & idleMenu)
         OnUpdateFrameMenu(NULL);
@@ -460,6 +453,14 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
     if (m_nIdleFlags & idleLayout)
         RecalcLayout((m_nIdleFlags & idleNotify) != 0);
     m_nIdleFlags = 0;
+    // Floating bars live in frames of their own, outside this window's
+    // descendants: they are told here.
+    for (POSITION pos = m_listControlBars.GetHeadPosition(); pos != NULL;)
+    {
+        CControlBar* pBar = (CControlBar*)m_listControlBars.GetNext(pos);
+        if (pBar->m_hWnd != NULL && pBar->IsFloating())
+            pBar->SendMessage(WM_IDLEUPDATECMDUI, wParam, 0);
+    }
     return 0;
 }
 
@@ -736,7 +737,6 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
     return pApp != NULL && pApp->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
-// Used by CMDIFrameWnd::OnCmdMsg.
 BOOL AfxRouteThroughMDIChild(CFrameWnd* pChild, UINT nID, int nCode, void* pExtra,
                              AFX_CMDHANDLERINFO* pHandlerInfo)
 {

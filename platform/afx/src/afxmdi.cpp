@@ -1,10 +1,7 @@
 // Multiple-document frames: the MDI client and its window menu, MDI
 // activation, the active document type's menu on the menu bar, child frames
 // created through the MDI client, window commands.
-#include "afximpl.h"
-
-BOOL AfxRouteThroughMDIChild(CFrameWnd* pChild, UINT nID, int nCode, void* pExtra,
-                             AFX_CMDHANDLERINFO* pHandlerInfo);
+#include "afxdocimpl.h"
 
 IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
 IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
@@ -84,11 +81,6 @@ void CMDIFrameWnd::OnSize(UINT nType, int, int)
     // Not the default: it would lay the client over the control bars.
     if (nType != SIZE_MINIMIZED)
         RecalcLayout();
-}
-
-void CMDIFrameWnd::OnDestroy()
-{
-    CFrameWnd::OnDestroy();
 }
 
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const
@@ -291,7 +283,6 @@ LRESULT CMDIFrameWnd::OnMenuChar(WPARAM wParam, LPARAM lParam)
 
 BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
     ON_WM_SIZE()
-    ON_WM_DESTROY()
     ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
     ON_MESSAGE(WM_MENUCHAR, OnMenuChar)
     ON_UPDATE_COMMAND_UI(ID_WINDOW_ARRANGE, OnUpdateMDIWindowCmd)
@@ -450,11 +441,6 @@ BOOL CMDIChildWnd::DestroyWindow()
     return TRUE;
 }
 
-void CMDIChildWnd::OnDestroy()
-{
-    CFrameWnd::OnDestroy();
-}
-
 void CMDIChildWnd::MDIDestroy()
 {
     HWND hWndClient = ::GetParent(m_hWnd);
@@ -584,17 +570,10 @@ void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle)
     if (bAddToTitle)
     {
         CDocument* pDocument = GetActiveDocument();
-        CString strText = pDocument != NULL ? pDocument->GetTitle() : m_strTitle;
-        if (m_nWindow > 0)
-        {
-            CString strNum;
-            strNum.Format(":%d", m_nWindow);
-            strText += strNum;
-        }
-        CString strOld;
-        GetWindowText(strOld);
-        if (strOld != strText)
-            SetWindowText(strText);
+        AfxSetWindowTextIfChanged(this, AfxWithWindowNumber(
+                                            pDocument != NULL ? (LPCTSTR)pDocument->GetTitle()
+                                                              : (LPCTSTR)m_strTitle,
+                                            m_nWindow));
     }
 }
 
@@ -634,24 +613,9 @@ void CMDIChildWnd::OnSize(UINT nType, int cx, int cy)
     (void)cy;
 }
 
-void CMDIChildWnd::OnWindowPosChanging(LPWINDOWPOS lpWndPos)
-{
-    Default();
-    (void)lpWndPos;
-}
-
-BOOL CMDIChildWnd::OnNcActivate(BOOL bActive)
-{
-    // The active child's caption follows the MDI frame's activation.
-    return CFrameWnd::OnNcActivate(bActive);
-}
-
 BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)
     ON_WM_CREATE()
-    ON_WM_DESTROY()
     ON_WM_SIZE()
     ON_WM_MOUSEACTIVATE()
-    ON_WM_WINDOWPOSCHANGING()
-    ON_WM_NCACTIVATE()
     ON_MESSAGE(WM_MDIACTIVATE, OnMDIActivateMsg)
 END_MESSAGE_MAP()

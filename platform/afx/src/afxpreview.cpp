@@ -69,7 +69,7 @@ BOOL CView::DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* p
     pParent->OnSetPreviewMode(TRUE, pState);
 
     pView->m_pToolBar = new CDialogBar;
-    if (!pView->m_pToolBar->Create(pParent, MAKEINTRESOURCE(nIDResource), CBRS_TOP,
+    if (!pView->m_pToolBar->Create(pParent, MAKEINTRESOURCE(nIDResource), WS_VISIBLE | CBRS_TOP,
                                    AFX_IDW_PREVIEW_BAR))
     {
         pParent->OnSetPreviewMode(FALSE, pState);
@@ -210,7 +210,8 @@ void CFrameWnd::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState)
 CPreviewView::CPreviewView()
     : m_pPreviewState(NULL), m_pOrigView(NULL), m_pPrintView(NULL), m_pToolBar(NULL),
       m_pPreviewInfo(NULL), m_hPrinterDC(NULL), m_sizePrinterPPI(0, 0), m_sizePaper(0, 0),
-      m_nPages(1), m_nCurrentPage(1), m_nZoomState(ZOOM_OUT), m_nMaxPages(2)
+      m_nPages(1), m_nCurrentPage(1), m_nZoomState(ZOOM_OUT), m_nMaxPages(2), m_nProbedPage(0),
+      m_bProbedExists(FALSE)
 {
     m_hPages[0] = m_hPages[1] = NULL;
     m_nPageOf[0] = m_nPageOf[1] = 0;
@@ -525,17 +526,30 @@ void CPreviewView::OnPreviewClose()
     dcPrint.Detach();
 }
 
+BOOL CPreviewView::PageExists(UINT nPage)
+{
+    if (nPage < m_pPreviewInfo->GetMinPage() || nPage > m_pPreviewInfo->GetMaxPage())
+        return FALSE;
+    if (m_pPreviewInfo->GetMaxPage() != 0xffff)
+        return TRUE;
+    // Without a page count the view's OnPrepareDC decides; asked once a page.
+    if (nPage != m_nProbedPage)
+    {
+        HENHMETAFILE hProbe = NULL;
+        m_bProbedExists = RecordPage(nPage, hProbe);
+        if (hProbe != NULL)
+            ::DeleteEnhMetaFile(hProbe);
+        m_pPreviewInfo->m_nCurPage = m_nCurrentPage;
+        m_nProbedPage = nPage;
+    }
+    return m_bProbedExists;
+}
+
 void CPreviewView::OnNextPage()
 {
     UINT nNext = m_nCurrentPage + 1;
-    if (nNext > m_pPreviewInfo->GetMaxPage())
-        return;
-    // A page the view says is past its end is not shown.
-    HENHMETAFILE hProbe = NULL;
-    if (!RecordPage(nNext, hProbe))
-        return;
-    ::DeleteEnhMetaFile(hProbe);
-    SetCurrentPage(nNext, TRUE);
+    if (PageExists(nNext))
+        SetCurrentPage(nNext, TRUE);
 }
 
 void CPreviewView::OnPrevPage()
@@ -581,16 +595,7 @@ void CPreviewView::OnPreviewPrint()
 void CPreviewView::OnUpdateNextPage(CCmdUI* pCmdUI)
 {
     UINT nLast = m_nCurrentPage + (m_nZoomState == ZOOM_OUT ? m_nPages : 1) - 1;
-    BOOL bMore = nLast < m_pPreviewInfo->GetMaxPage();
-    if (bMore && m_pPreviewInfo->GetMaxPage() == 0xffff)
-    {
-        HENHMETAFILE hProbe = NULL;
-        bMore = RecordPage(nLast + 1, hProbe);
-        if (hProbe != NULL)
-            ::DeleteEnhMetaFile(hProbe);
-        m_pPreviewInfo->m_nCurPage = m_nCurrentPage;
-    }
-    pCmdUI->Enable(bMore);
+    pCmdUI->Enable(PageExists(nLast + 1));
 }
 
 void CPreviewView::OnUpdatePrevPage(CCmdUI* pCmdUI)

@@ -78,13 +78,13 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
             // only when there is none.
             if (!pApp->GetPrinterDeviceDefaults(&pPD->m_pd))
             {
-                if (pInfo->m_bDirect && !pInfo->m_bPreview)
+                // No printer: the dialog tells the user (and lets one be
+                // chosen if there is one after all).
+                if (pApp->DoPrintDialog(pPD) != IDOK)
                 {
-                    if (pApp->DoPrintDialog(pPD) != IDOK)
-                        return FALSE;
-                }
-                else
+                    AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
                     return FALSE;
+                }
             }
             if (pPD->m_pd.hDC == NULL && pPD->CreatePrinterDC() == NULL)
                 return FALSE;
@@ -212,10 +212,11 @@ void CView::OnFilePrint()
 
     CString strTitle;
     CDocument* pDoc = GetDocument();
+    CFrameWnd* pParentFrame = GetParentFrame();
     if (pDoc != NULL)
         strTitle = pDoc->GetTitle();
-    else
-        GetParentFrame()->GetWindowText(strTitle);
+    else if (pParentFrame != NULL)
+        pParentFrame->GetWindowText(strTitle);
     if (strTitle.GetLength() > 31)
         strTitle = strTitle.Left(31);
     DOCINFOA docInfo;
@@ -252,7 +253,10 @@ void CView::OnFilePrint()
         if (dlgPrintStatus.m_hWnd != NULL)
             dlgPrintStatus.DestroyWindow();
         dcPrint.Detach();   // the print information deletes it
-        AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
+        // The driver asks the abort procedure first: a Cancel already
+        // pressed is no failure.
+        if (!s_bUserAbort)
+            AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
         return;
     }
 

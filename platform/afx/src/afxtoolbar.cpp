@@ -618,13 +618,9 @@ void CToolBar::SizeToolBar(TBBUTTON* pData, int nCount, int nLength, BOOL bVert)
             pData[i].fsState |= TBSTATE_WRAP;
         return;
     }
-    if (nLength <= 0)
-    {
-        for (int i = 0; i < nCount; i++)
-            pData[i].fsState &= ~TBSTATE_WRAP;
-        return;
-    }
-    WrapToolBar(pData, nCount, nLength);
+    // Docked along a side: one row as long as it needs (the override of
+    // WrapToolBar still decides what a button measures).
+    WrapToolBar(pData, nCount, nLength > 0 ? nLength : 32767);
 }
 
 CSize CToolBar::CalcSize(TBBUTTON* pData, int nCount)
@@ -748,26 +744,26 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
     UpdateDialogControls(pTarget, bDisableIfNoHndler);
 }
 
+namespace {
+
+// The control's answer to a size message; what it took is remembered.
+LRESULT SizeMessage(CSize& rSize, LPARAM lParam, LRESULT lResult)
+{
+    if (lResult)
+        rSize = CSize(LOWORD(lParam), HIWORD(lParam));
+    return lResult;
+}
+
+} // namespace
+
 LRESULT CToolBar::OnSetButtonSize(WPARAM, LPARAM lParam)
 {
-    LRESULT lResult = Default();
-    if (lResult)
-    {
-        m_sizeButton.cx = LOWORD(lParam);
-        m_sizeButton.cy = HIWORD(lParam);
-    }
-    return lResult;
+    return SizeMessage(m_sizeButton, lParam, Default());
 }
 
 LRESULT CToolBar::OnSetBitmapSize(WPARAM, LPARAM lParam)
 {
-    LRESULT lResult = Default();
-    if (lResult)
-    {
-        m_sizeImage.cx = LOWORD(lParam);
-        m_sizeImage.cy = HIWORD(lParam);
-    }
-    return lResult;
+    return SizeMessage(m_sizeImage, lParam, Default());
 }
 
 BEGIN_MESSAGE_MAP(CToolBar, CControlBar)

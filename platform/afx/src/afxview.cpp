@@ -466,33 +466,35 @@ BOOL CScrollView::OnScrollBy(CSize sizeScroll, BOOL bDoScroll)
     return TRUE;
 }
 
-void CScrollView::OnHScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar)
+namespace {
+
+// The thumb's position in full 32 bits (the message carries 16).
+UINT TrackPos(HWND hWnd, int nBar)
 {
-    if (pScrollBar != NULL && pScrollBar->SendChildNotifyLastMsg())
-        return;
-    if (pScrollBar != GetScrollBarCtrl(SB_HORZ))
-        return;
-    // The thumb's position in full 32 bits.
     SCROLLINFO si;
     memset(&si, 0, sizeof(si));
     si.cbSize = sizeof(si);
     si.fMask = SIF_TRACKPOS;
-    ::GetScrollInfo(m_hWnd, SB_HORZ, &si);
-    OnScroll(MAKEWORD(nSBCode, 0xff), (UINT)si.nTrackPos);
+    ::GetScrollInfo(hWnd, nBar, &si);
+    return (UINT)si.nTrackPos;
+}
+
+} // namespace
+
+void CScrollView::OnHScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar)
+{
+    if (pScrollBar != NULL && pScrollBar->SendChildNotifyLastMsg())
+        return;
+    if (pScrollBar == GetScrollBarCtrl(SB_HORZ))
+        OnScroll(MAKEWORD(nSBCode, 0xff), TrackPos(m_hWnd, SB_HORZ));
 }
 
 void CScrollView::OnVScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar)
 {
     if (pScrollBar != NULL && pScrollBar->SendChildNotifyLastMsg())
         return;
-    if (pScrollBar != GetScrollBarCtrl(SB_VERT))
-        return;
-    SCROLLINFO si;
-    memset(&si, 0, sizeof(si));
-    si.cbSize = sizeof(si);
-    si.fMask = SIF_TRACKPOS;
-    ::GetScrollInfo(m_hWnd, SB_VERT, &si);
-    OnScroll(MAKEWORD(0xff, nSBCode), (UINT)si.nTrackPos);
+    if (pScrollBar == GetScrollBarCtrl(SB_VERT))
+        OnScroll(MAKEWORD(0xff, nSBCode), TrackPos(m_hWnd, SB_VERT));
 }
 
 BOOL CScrollView::DoMouseWheel(UINT fFlags, short zDelta, CPoint)
