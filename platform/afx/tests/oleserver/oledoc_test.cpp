@@ -289,6 +289,45 @@ TEST(Linking, ADocumentWithAFileIsInTheRunningObjectTableUntilItCloses)
     EXPECT_EQ(olecontainer::FindRunning(path.c_str(), &pUnk), S_FALSE);
 }
 
+TEST(Embedding, ADamagedStorageIsRefusedAndTheObjectStaysUsable)
+{
+    IPersistStorage* pPS = NULL;
+    ASSERT_EQ(CoCreateInstance(CLSID_QuireOleTestDoc, NULL, CLSCTX_LOCAL_SERVER,
+                               IID_IPersistStorage, (void**)&pPS), S_OK);
+    const struct { const char* what; std::vector<BYTE> bytes; } cases[] = {
+        { "cut short", { 0x05, 'h', 'e' } },
+        { "a string longer than the stream", { 0xFF, 0xFF, 0xFF, 0x7F, 'x' } },
+    };
+    for (const auto& c : cases)
+    {
+        IStorage* pStg = NULL;
+        ASSERT_EQ(StgCreateDocfile(NULL, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE |
+                                             STGM_DELETEONRELEASE, 0, &pStg), S_OK);
+        IStream* pStream = NULL;
+        ASSERT_EQ(pStg->CreateStream(L"Contents", STGM_CREATE | STGM_READWRITE |
+                                                      STGM_SHARE_EXCLUSIVE, 0, 0, &pStream), S_OK);
+        pStream->Write(c.bytes.data(), (ULONG)c.bytes.size(), NULL);
+        pStream->Release();
+        EXPECT_TRUE(FAILED(pPS->Load(pStg))) << c.what;
+        pStg->Release();
+    }
+    // Nothing was taken over: a good storage still initialises it.
+    IStorage* pStg = NULL;
+    ASSERT_EQ(StgCreateDocfile(NULL, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE |
+                                         STGM_DELETEONRELEASE, 0, &pStg), S_OK);
+    EXPECT_EQ(pPS->InitNew(pStg), S_OK);
+    EXPECT_EQ(pPS->InitNew(pStg), CO_E_ALREADYINITIALIZED);
+    CTestDoc* pDoc = OnlyDocument();
+    ASSERT_NE(pDoc, nullptr);
+    // The refused loads left a new document's contents, nothing half read.
+    EXPECT_STREQ(pDoc->m_strText, "hello");
+    EXPECT_EQ(pDoc->m_nFill, (long)RGB(255, 0, 0));
+    pPS->Release();
+    pStg->Release();
+    olecontainer::PumpMessages();
+    EXPECT_EQ(CTestDoc::s_nLive, 0);
+}
+
 TEST(Lifetime, AClientKeepsADocumentTheUserClosedUntilItLetsGo)
 {
     IUnknown* pUnk = NULL;
