@@ -77,7 +77,5 @@ CLASSLIB_API void EngineCheckHeap(BOOL bOn)
     s_bChecked = bOn != FALSE;
 }
 
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete(void* p, size_t) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete[](void* p, size_t) noexcept { Free(p); }
+// Every delete of this module goes through the checked heap's Free.
+static const bool s_bRouted = (AfxSetModuleFree(Free), true);

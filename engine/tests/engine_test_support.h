@@ -16,10 +16,7 @@
 
 // Blocks freed by this program go through the class library's checked heap
 // as well, so that test objects deleted by the engine are poisoned too.
-void operator delete(void* p) noexcept { EngineFree(p); }
-void operator delete(void* p, size_t) noexcept { EngineFree(p); }
-void operator delete[](void* p) noexcept { EngineFree(p); }
-void operator delete[](void* p, size_t) noexcept { EngineFree(p); }
+static const bool s_bRoutedToCheckedHeap = (AfxSetModuleFree(EngineFree), true);
 
 // A crash (a poisoned object used, most likely) ends the program at once
 // with its code and address, instead of waiting in the system's debugger.
