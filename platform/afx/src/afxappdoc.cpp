@@ -515,7 +515,12 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
         if (!rCmdInfo.m_bRunEmbedded)
             AfxMessageBox(bUnregistered ? AFX_IDP_UNREG_DONE : AFX_IDP_UNREG_FAILURE);
         bResult = FALSE;
-        m_pCmdInfo = &rCmdInfo;   // ExitInstance then saves no settings
+        // ExitInstance then saves no settings; the record outlives the
+        // caller's, which is usually a local of InitInstance.
+        static CCommandLineInfo s_unregistering;
+        s_unregistering.m_nShellCommand = CCommandLineInfo::AppUnregister;
+        if (m_pCmdInfo == NULL)
+            m_pCmdInfo = &s_unregistering;
         break;
     }
 

@@ -69,7 +69,7 @@ BOOL CView::DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* p
     pParent->OnSetPreviewMode(TRUE, pState);
 
     pView->m_pToolBar = new CDialogBar;
-    if (!pView->m_pToolBar->Create(pParent, MAKEINTRESOURCE(nIDResource), CBRS_TOP,
+    if (!pView->m_pToolBar->Create(pParent, MAKEINTRESOURCE(nIDResource), WS_VISIBLE | CBRS_TOP,
                                    AFX_IDW_PREVIEW_BAR))
     {
         pParent->OnSetPreviewMode(FALSE, pState);

@@ -78,13 +78,13 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
             // only when there is none.
             if (!pApp->GetPrinterDeviceDefaults(&pPD->m_pd))
             {
-                if (pInfo->m_bDirect && !pInfo->m_bPreview)
+                // No printer: the dialog tells the user (and lets one be
+                // chosen if there is one after all).
+                if (pApp->DoPrintDialog(pPD) != IDOK)
                 {
-                    if (pApp->DoPrintDialog(pPD) != IDOK)
-                        return FALSE;
-                }
-                else
+                    AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
                     return FALSE;
+                }
             }
             if (pPD->m_pd.hDC == NULL && pPD->CreatePrinterDC() == NULL)
                 return FALSE;

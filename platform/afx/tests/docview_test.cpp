@@ -1117,6 +1117,33 @@ TEST(DocView, CommandLineAndShellCommands)
     EXPECT_EQ(1, theApp.GetOpenDocumentCount());
     CloseAll();
 
+    // Started by the shell for DDE: hidden until a command says otherwise.
+    int nCmdShow = theApp.m_nCmdShow;
+    CCommandLineInfo dde;
+    dde.m_nShellCommand = CCommandLineInfo::FileDDE;
+    EXPECT_TRUE(theApp.ProcessShellCommand(dde));
+    EXPECT_EQ(SW_HIDE, theApp.m_nCmdShow);
+    theApp.m_nCmdShow = nCmdShow;
+
+    // Unregistering removes the file types and the profile, says so, ends
+    // the start, and keeps the settings from being written again.
+    theApp.RegisterShellFileTypes(TRUE);
+    theApp.WriteProfileInt("Settings", "Probe", 1);
+    {
+        CCommandLineInfo unregister;
+        unregister.ParseParam("Unregserver", TRUE, TRUE);
+        AutoPress press(IDOK);
+        EXPECT_FALSE(theApp.ProcessShellCommand(unregister));
+        EXPECT_EQ(1, press.Count());
+    }
+    ASSERT_NE(nullptr, theApp.m_pCmdInfo);
+    EXPECT_EQ(CCommandLineInfo::AppUnregister, theApp.m_pCmdInfo->m_nShellCommand);
+    theApp.m_pCmdInfo = NULL;
+    char sz[MAX_PATH];
+    LONG cb = sizeof(sz);
+    EXPECT_NE(ERROR_SUCCESS, ::RegQueryValueA(HKEY_CLASSES_ROOT, "QuireTest.Text", sz, &cb));
+    EXPECT_EQ(0u, theApp.GetProfileInt("Settings", "Probe", 0));
+
     // File New with two kinds of document asks which.
     {
         AutoPress press(IDOK);
@@ -1450,9 +1477,17 @@ TEST_F(Printing, PreviewShowsPagesZoomsAndCloses)
     ASSERT_TRUE(pPane->IsKindOf(RUNTIME_CLASS(CPreviewView)));
     CPreviewView* pPreview = (CPreviewView*)pPane;
     EXPECT_EQ(nullptr, ::GetMenu(pFrame->m_hWnd));
-    EXPECT_NE(nullptr, pFrame->GetControlBar(AFX_IDW_PREVIEW_BAR));
+    CControlBar* pPreviewBar = pFrame->GetControlBar(AFX_IDW_PREVIEW_BAR);
+    ASSERT_NE(nullptr, pPreviewBar);
     Idle();
     EXPECT_FALSE(pFrame->m_wndToolBar.IsWindowVisible());
+    // Its bar on top, the pages below it.
+    EXPECT_TRUE(pPreviewBar->IsWindowVisible());
+    CRect rcPreviewBar, rcPreview;
+    pPreviewBar->GetWindowRect(rcPreviewBar);
+    pPreview->GetWindowRect(rcPreview);
+    EXPECT_GT(rcPreviewBar.Height(), 10);
+    EXPECT_GE(rcPreview.top, rcPreviewBar.bottom);
     EXPECT_EQ(pPreview, pFrame->GetActiveView());
     EXPECT_EQ(1u, pPreview->GetCurrentPage());
     ASSERT_NE(nullptr, pPreview->GetPagePicture(0));
@@ -1575,4 +1610,55 @@ TEST(CommandLine, ParseCommandLineReadsTheProgramsArguments)
     EXPECT_EQ(std::to_string((int)CCommandLineInfo::FilePrintTo)
                   + "|my file.qtxt|Quire Printer|Driver|Port|1",
               ReadFile(out));
+}
+
+TEST_F(Printing, PreviewOfAViewWithoutPageCountShowsOnePage)
+{
+    // The drawing view leaves printing to the framework: one page.
+    std::string path = PathOf("preview.qdrw");
+    WriteBytes(path, "");
+    ASSERT_NE(nullptr, theApp.OpenDocumentFile(path.c_str()));
+    CMainFrame* pFrame = theApp.m_pFrame;
+    MenuCommand(ID_FILE_PRINT_PREVIEW);
+    CWnd* pPane = CWnd::FromHandlePermanent(::GetDlgItem(pFrame->m_hWnd, AFX_IDW_PANE_FIRST));
+    ASSERT_TRUE(pPane != NULL && pPane->IsKindOf(RUNTIME_CLASS(CPreviewView)));
+    CPreviewView* pPreview = (CPreviewView*)pPane;
+    ASSERT_NE(nullptr, pPreview->GetPagePicture(0));
+    // The preview bar's buttons follow: no next page, no previous one.
+    Idle();
+    CControlBar* pBar = pFrame->GetControlBar(AFX_IDW_PREVIEW_BAR);
+    ASSERT_NE(nullptr, pBar);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(pBar->m_hWnd, AFX_ID_PREVIEW_NEXT)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(pBar->m_hWnd, AFX_ID_PREVIEW_PREV)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(pBar->m_hWnd, AFX_ID_PREVIEW_CLOSE)));
+    pFrame->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_NEXT);
+    EXPECT_EQ(1u, pPreview->GetCurrentPage());
+    // Escape closes it, like the Close button.
+    pPreview->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    PumpPending();
+    EXPECT_EQ(pFrame->m_hWndMDIClient, ::GetDlgItem(pFrame->m_hWnd, AFX_IDW_PANE_FIRST));
+}
+
+// After the printing tests the prefix has no printer again.
+TEST(NoPrinter, PreviewAndPrintSayThereIsNoPrinter)
+{
+    std::string path = PathOf("noprinter.qtxt");
+    WriteTextFile(path, {"x"});
+    ASSERT_NE(nullptr, theApp.OpenDocumentFile(path.c_str()));
+    CMainFrame* pFrame = theApp.m_pFrame;
+    HMENU hMenu = ::GetMenu(pFrame->m_hWnd);
+    for (UINT nID : {(UINT)ID_FILE_PRINT_PREVIEW, (UINT)ID_FILE_PRINT_DIRECT})
+    {
+        g_printed.clear();
+        AutoPress press(IDOK);
+        MenuCommand(nID);
+        PumpPending();
+        // The system's print dialog says there is none, then the program.
+        EXPECT_EQ(2, press.Count()) << nID;
+        EXPECT_NE(std::string::npos, press.LastTexts().find("Printing could not be started"));
+        EXPECT_TRUE(g_printed.empty()) << nID;
+        EXPECT_EQ(pFrame->m_hWndMDIClient, ::GetDlgItem(pFrame->m_hWnd, AFX_IDW_PANE_FIRST));
+        EXPECT_EQ(hMenu, ::GetMenu(pFrame->m_hWnd));
+    }
+    CloseAll();
 }
