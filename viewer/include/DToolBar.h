@@ -113,7 +113,8 @@ protected:
 
     BOOL m_bTextShown;
     CSize m_sizeImg;    // the button size after loading less (7, 6)
-    CSize m_sizeBttn;   // the button size while texts show
+    CSize m_sizeBttn;         // the button size while texts show
+    CSize m_sizeBttnLoaded;   // the same after loading
     CMap<UINT, UINT, Contribution, const Contribution&> m_contributions;   // by command
     std::vector<ImageStrip> m_imageStrips;
     CList<UINT, UINT> m_dropDowns;

@@ -19,6 +19,11 @@ const int kSeparatorWidth = 6;
 // item data, string index.
 const DWORD kRecordSize = 20;
 
+int Larger(int a, int b)
+{
+    return a > b ? a : b;
+}
+
 // The customise palette: image and command (0: a separator).
 struct PaletteEntry
 {
@@ -123,7 +128,8 @@ BOOL PixelsOf(HBITMAP hBitmap, CSize& size, std::vector<DWORD>& pixels)
 } // namespace
 
 CDToolBar::CDToolBar()
-    : m_bTextShown(TRUE), m_sizeImg(0, 0), m_sizeBttn(0, 0), m_bAdjusting(FALSE)
+    : m_bTextShown(TRUE), m_sizeImg(0, 0), m_sizeBttn(0, 0), m_sizeBttnLoaded(0, 0),
+      m_bAdjusting(FALSE)
 {
 }
 
@@ -188,8 +194,8 @@ BOOL CDToolBar::LoadToolBar(LPCSTR lpszResourceName, CCommandMap* pIdMap)
     }
     CSize sizeButton = GetToolBarCtrl().GetButtonSize();
     CSize sizeBare = m_sizeImg + kPadding;
-    m_sizeBttn = CSize(sizeBare.cx > sizeButton.cx ? sizeBare.cx : sizeButton.cx,
-                       sizeBare.cy > sizeButton.cy ? sizeBare.cy : sizeButton.cy);
+    m_sizeBttn = CSize(Larger(sizeBare.cx, sizeButton.cx), Larger(sizeBare.cy, sizeButton.cy));
+    m_sizeBttnLoaded = m_sizeBttn;
     ShowText(m_bTextShown);
     return TRUE;
 }
@@ -208,9 +214,24 @@ BOOL CDToolBar::ShowText(BOOL bShow)
     m_bTextShown = bShow;
     if (m_hWnd == NULL)
         return bPrevious;
-    // Without texts the control is told to draw none: a smaller button alone
-    // would still have its label drawn across it.
-    SendMessage(TB_SETMAXTEXTROWS, bShow ? 1 : 0);
+    if (bShow)
+    {
+        // The control measures the texts it holds now: one merged in since
+        // the load may need a wider button, and when it goes the width of
+        // the load comes back.
+        if (m_sizeBttnLoaded.cx > 0 && m_sizeBttnLoaded.cy > 0)
+            SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(m_sizeBttnLoaded.cx, m_sizeBttnLoaded.cy));
+        SendMessage(TB_SETMAXTEXTROWS, 1);
+        CSize sizeNeeded = GetToolBarCtrl().GetButtonSize();
+        m_sizeBttn = CSize(Larger(sizeNeeded.cx, m_sizeBttnLoaded.cx),
+                           Larger(sizeNeeded.cy, m_sizeBttnLoaded.cy));
+    }
+    else
+    {
+        // The control is told to draw no texts: a smaller button alone would
+        // still have its label drawn across it.
+        SendMessage(TB_SETMAXTEXTROWS, 0);
+    }
     CSize size = bShow ? m_sizeBttn : m_sizeImg + kPadding;
     SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(size.cx, size.cy));
     GetToolBarCtrl().AutoSize();

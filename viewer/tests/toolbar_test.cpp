@@ -406,6 +406,30 @@ TEST_F(ToolBar, HiddenTextsAreNotDrawn)
     EXPECT_EQ(bar.GetToolBarCtrl().GetButtonSize(), *bar.GetBttnSize());
 }
 
+TEST_F(ToolBar, AMergedLongerTextWidensTheButtonsWhileItIsThere)
+{
+    CDToolBar& bar = Frame(IDR_TEST_FRAME);
+    std::unique_ptr<CToolMan> pFront(new CToolMan(IDR_TOOLS_FRONT, {ID_TEST_W}));
+    pFront->LoadToolBar(&bar);
+    bar.Resize();   // as after a customisation: the text setting again
+    CSize size;
+    {
+        CClientDC dc(&bar);
+        CFont* pOld = dc.SelectObject(CFont::FromHandle((HFONT)bar.SendMessage(WM_GETFONT)));
+        size = dc.GetTextExtent("Whiskey on the rocks");
+        dc.SelectObject(pOld);
+    }
+    EXPECT_GE(bar.GetToolBarCtrl().GetButtonSize().cx, size.cx);
+    EXPECT_EQ(bar.GetToolBarCtrl().GetButtonSize(), *bar.GetBttnSize());
+    // Gone with its manager: the buttons as wide as the loaded texts need.
+    pFront->RemoveToolBar(&bar);
+    bar.Resize();
+    EXPECT_LT(bar.GetToolBarCtrl().GetButtonSize().cx, size.cx);
+    EXPECT_EQ(bar.GetToolBarCtrl().GetButtonSize(), *bar.GetBttnSize());
+    bar.ShowText(FALSE);
+    EXPECT_EQ(bar.GetToolBarCtrl().GetButtonSize(), *bar.GetImgSize() + CSize(7, 6));
+}
+
 TEST_F(ToolBar, FindLabelAddsTheTextAloneAndRemembersIt)
 {
     CDToolBar& bar = Frame(IDR_TEST_FRAME);
