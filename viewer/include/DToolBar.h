@@ -112,7 +112,7 @@ protected:
     int StringCount() const;
 
     BOOL m_bTextShown;
-    CSize m_sizeImg;    // the button size after loading less (7, 6)
+    CSize m_sizeImg;          // the button size after loading less (7, 6)
     CSize m_sizeBttn;         // the button size while texts show
     CSize m_sizeBttnLoaded;   // the same after loading
     CMap<UINT, UINT, Contribution, const Contribution&> m_contributions;   // by command
