@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <math.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,3 +197,133 @@ TEST_F(Viewer, OpensTheDocumentIntoItsLayersAndShowsPageOne)
     EXPECT_EQ(1u, ActiveView()->GetPageNumber());
     EXPECT_FALSE(m_pDoc->IsModified());
 }
+
+// The page image as the document library decodes it, at the screen's
+// resolution: the reference the view's pixels are held against.
+struct PageReference
+{
+    std::unique_ptr<afxtest::Canvas> image;
+    CSize size;
+    // Page n of the file decoded at 96 dpi.
+    BOOL Load(const std::string& path, int nPage)
+    {
+        CQuire file;
+        CDIB* pDIB = NULL;
+        BOOL bDone = file.Load(path.c_str()) == 0 && file.GetDIB(nPage, &pDIB, 96) == 0 && pDIB != NULL;
+        if (bDone)
+        {
+            size = pDIB->GetSize();
+            image.reset(new afxtest::Canvas(size.cx, size.cy));
+            CRect all(0, 0, size.cx, size.cy);
+            pDIB->Display(&image->dc, all, all, DIB_RGB_COLORS, SRCCOPY);
+        }
+        delete pDIB;
+        file.Discard();
+        return bDone;
+    }
+    COLORREF At(int x, int y) { return image->At(x, y); }
+};
+
+// Mean absolute difference of the grey levels of a view area and the page
+// image at the same place, over blocks of 8 x 8 view pixels (view pixel
+// (x, y) shows image pixel (x * 100 / zoom, y * 100 / zoom) at 96 dpi):
+// block means do not depend on how the view filters when it scales, and
+// an image at another place or size is still far off.
+double Difference(afxtest::Canvas& view, PageReference& ref, CRect area, int zoom,
+                  CPoint scroll = CPoint(0, 0))
+{
+    auto grey = [](COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3; };
+    double sum = 0;
+    int n = 0;
+    const int B = 8;
+    for (int y0 = area.top; y0 + B <= area.bottom; y0 += B)
+        for (int x0 = area.left; x0 + B <= area.right; x0 += B)
+        {
+            double a = 0, b = 0;
+            for (int y = y0; y < y0 + B; y++)
+                for (int x = x0; x < x0 + B; x++)
+                    a += grey(view.At(x, y));
+            int ix0 = (x0 + scroll.x) * 100 / zoom, iy0 = (y0 + scroll.y) * 100 / zoom;
+            int k = B * 100 / zoom;
+            for (int y = iy0; y < iy0 + k; y++)
+                for (int x = ix0; x < ix0 + k; x++)
+                    b += grey(ref.At(x, y));
+            sum += fabs(a / (B * B) - b / (k * k));
+            n++;
+        }
+    return n > 0 ? sum / n : 255;
+}
+
+TEST_F(Viewer, PagesTurnByCommandAndKey)
+{
+    CCodexView* pView = ActiveView();
+    struct Step
+    {
+        const char* what;
+        UINT nCommand;   // 0: the key
+        UINT vk;
+        BOOL bCtrl;
+        UINT nPage;
+    } steps[] = {
+        {"next page", ID_PAGE_NEXT, 0, FALSE, 2},
+        {"next page", ID_PAGE_NEXT, 0, FALSE, 3},
+        {"next page at the last page does nothing", ID_PAGE_NEXT, 0, FALSE, 3},
+        {"previous page", ID_PAGE_PREVIOUS, 0, FALSE, 2},
+        {"first page", ID_PAGE_FIRST, 0, FALSE, 1},
+        {"previous page at the first page does nothing", ID_PAGE_PREVIOUS, 0, FALSE, 1},
+        {"Ctrl+Page Down", 0, VK_NEXT, TRUE, 2},
+        {"Ctrl+Page Up", 0, VK_PRIOR, TRUE, 1},
+        {"last page", ID_PAGE_LAST, 0, FALSE, 3},
+        {"page 2 by number", ID_PAGE_N_FIRST + 2, 0, FALSE, 2},
+    };
+    for (const Step& s : steps)
+    {
+        if (s.nCommand != 0)
+            Command(s.nCommand);
+        else
+            Key(s.vk, s.bCtrl);
+        EXPECT_EQ(s.nPage, pView->GetPageNumber()) << s.what;
+        EXPECT_EQ(Doc()->GetPage((int)s.nPage), Doc()->GetPage()) << s.what;
+    }
+    EXPECT_FALSE(pView->MoveToPage(4));
+    EXPECT_EQ(2u, pView->GetPageNumber());
+}
+
+TEST_F(Viewer, ViewShowsThePageImageAtItsPlaceAndZoom)
+{
+    CCodexView* pView = ActiveView();
+    PageReference ref;
+    ASSERT_TRUE(ref.Load(SamplePath(), 1));
+    CSize page = ref.size;
+
+    struct Case
+    {
+        UINT nCommand;
+        int zoom;
+    } cases[] = {{ID_ZOOM_100, 100}, {ID_ZOOM_200, 200}, {ID_ZOOM_50, 50}, {ID_ZOOM_100, 100}};
+    for (const Case& c : cases)
+    {
+        Command(c.nCommand);
+        EXPECT_EQ(CSize(c.zoom, c.zoom), pView->GetZoom());
+        // The scroll range is the page at that zoom less the window.
+        CSize total = pView->GetTotalSize();
+        EXPECT_NEAR(page.cx * c.zoom / 100, total.cx, 2) << c.zoom;
+        EXPECT_NEAR(page.cy * c.zoom / 100, total.cy, 2) << c.zoom;
+        std::unique_ptr<afxtest::Canvas> shot = CaptureView();
+        CRect area(0, 0, std::min(shot->cx, (int)total.cx), std::min(shot->cy, (int)total.cy));
+        EXPECT_LT(Difference(*shot, ref, area, c.zoom), 6.0) << "zoom " << c.zoom;
+        // Beyond the page, the view's grey.
+        if (total.cx < shot->cx)
+            EXPECT_EQ(RGB(0x80, 0x80, 0x80), shot->At(shot->cx - 2, 2)) << c.zoom;
+    }
+    // Scrolled down by a page: the image moves with the scroll position.
+    Key(VK_NEXT);
+    CPoint pos = pView->GetScrollPosition();
+    ASSERT_GT(pos.y, 0);
+    std::unique_ptr<afxtest::Canvas> shot = CaptureView();
+    CRect area(0, 0, std::min(shot->cx, (int)page.cx), std::min(shot->cy, (int)(page.cy - pos.y)));
+    EXPECT_LT(Difference(*shot, ref, area, 100, pos), 6.0);
+    // Against the unscrolled image it is not the same picture.
+    EXPECT_GT(Difference(*shot, ref, area, 100), 6.0);
+}
+

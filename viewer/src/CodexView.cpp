@@ -275,6 +275,10 @@ void CCodexView::OnDraw(CDC* pDC)
     CPoint origin = pDC->GetViewportOrg();
     memory.SetViewportOrg(origin);
     CBitmap* pOld = memory.SelectObject(&bitmap);
+    // A page shrunk below 100 % averages its pixels; the device's default
+    // mode would AND them into dark noise.
+    memory.SetStretchBltMode(HALFTONE);
+    ::SetBrushOrgEx(memory.GetSafeHdc(), 0, 0, NULL);
     memory.FillSolidRect(&clip, kBackground);
     CRect area = clip;
     pDoc->GetRoot()->Paint(area, clip, &memory, &context);
