@@ -13,6 +13,7 @@
 #include <QuireFlat.h>
 #include <DIB.h>
 #include <ViewerRes.h>
+#include <MessageBoxProbe.h>
 
 #include <gtest/gtest.h>
 
@@ -314,7 +315,9 @@ TEST_F(Viewer, ViewShowsThePageImageAtItsPlaceAndZoom)
         EXPECT_LT(Difference(*shot, ref, area, c.zoom), 6.0) << "zoom " << c.zoom;
         // Beyond the page, the view's grey.
         if (total.cx < shot->cx)
+        {
             EXPECT_EQ(RGB(0x80, 0x80, 0x80), shot->At(shot->cx - 2, 2)) << c.zoom;
+        }
     }
     // Scrolled down by a page: the image moves with the scroll position.
     Key(VK_NEXT);
@@ -506,7 +509,125 @@ TEST_F(Viewer, FindCopyCutUndoAgainAndSaveThenTheFileHoldsTheEdit)
     ASSERT_EQ(before.size() - w.size() - 1, after.size());
     EXPECT_EQ(before.substr(0, at), after.substr(0, at));
     EXPECT_EQ(before.substr(at + w.size() + 1), after.substr(at));
-    // Pages 1 and 3 are as they were.
+    // Pages 1 and 3 are as they were; page 2 changed inside the word's box
+    // only.
     EXPECT_EQ(PageBits(SamplePath(), 1), PageBits(m_path, 1));
     EXPECT_EQ(PageBits(SamplePath(), 3), PageBits(m_path, 3));
+    std::vector<BYTE> a = PageBits(SamplePath(), 2), b = PageBits(m_path, 2);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), sizeof(BITMAPINFOHEADER));
+    const BITMAPINFOHEADER* h = (const BITMAPINFOHEADER*)a.data();
+    int dpi = (int)(h->biXPelsPerMeter * 0.0254 + 0.5);
+    int stride = ((h->biWidth * h->biBitCount + 31) / 32) * 4;
+    size_t bits = a.size() - (size_t)stride * (size_t)abs(h->biHeight);
+    CRect box(word.box.left * dpi / 1440, word.box.top * dpi / 1440, word.box.right * dpi / 1440 + 1,
+              word.box.bottom * dpi / 1440 + 1);
+    // The page image is coded again when it is stored: outside the word's
+    // box it differs by the coding's rounding only; inside, the word is gone
+    // (the area is filled).
+    int bpp = h->biBitCount / 8;
+    ASSERT_GE(bpp, 1);
+    double outside = 0, inside = 0;
+    long nOutside = 0, nInside = 0;
+    for (int y = 0; y < abs(h->biHeight); y += 2)
+        for (int x = 0; x < h->biWidth; x += 2)
+        {
+            size_t i = bits + (size_t)y * stride + (size_t)x * bpp;
+            int py = h->biHeight > 0 ? h->biHeight - 1 - y : y;
+            int d = abs((int)a[i] - (int)b[i]);
+            if (box.PtInRect(CPoint(x, py)))
+                inside += d, nInside++;
+            else
+                outside += d, nOutside++;
+        }
+    ASSERT_GT(nInside, 0);
+    EXPECT_LT(outside / nOutside, 2.0);
+    EXPECT_GT(inside / nInside, 8.0);
+}
+
+// An edit to save: the first word of page 1 found and cut.
+void CutAWord(CCodexDoc* pDoc)
+{
+    FindWithDialog("Page");
+    ASSERT_NE(nullptr, pDoc->GetSelection());
+    Command(ID_EDIT_CUT);
+    ASSERT_TRUE(pDoc->IsModified());
+}
+
+TEST_F(Viewer, SavingAReadOnlyFileIsRefusedBeforeAnythingIsCommitted)
+{
+    CutAWord(Doc());
+    ASSERT_TRUE(::SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_READONLY));
+    {
+        // The framework offers Save As for a read-only file; choosing the
+        // same name again (and replacing it) reaches the document's refusal.
+        CMessageBoxProbe probe(IDOK);
+        Command(ID_FILE_SAVE);
+        ASSERT_FALSE(probe.Seen().empty());
+        EXPECT_EQ("Save As", probe.Seen().front().caption);
+        EXPECT_NE(std::string::npos, probe.Seen().back().text.find("read-only"));
+        EXPECT_NE(std::string::npos, probe.Seen().back().text.find("viewer.quire"));
+    }
+    EXPECT_TRUE(m_pDoc->IsModified());
+    EXPECT_EQ(1, Doc()->GetUndoList().GetCount());   // nothing was committed
+    m_pDoc->SetModifiedFlag(FALSE);
+    theApp.CloseAllDocuments(TRUE);
+    afxtest::PumpPending();
+    ::SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(ReadAll(SamplePath()) == ReadAll(m_path));
+}
+
+TEST(ViewerSave, AFailedWriteSaysSoAndLeavesTheFileAsItWas)
+{
+    // The document lives in a folder that goes away while it is open (a
+    // network path lost, a removable disk taken out): the save cannot write.
+    char dir[MAX_PATH];
+    ::GetCurrentDirectoryA(MAX_PATH, dir);
+    std::string held = std::string(dir) + "\\held", moved = std::string(dir) + "\\moved";
+    ::CreateDirectoryA(held.c_str(), NULL);
+    std::string path = held + "\\lost.quire";
+    ASSERT_TRUE(::CopyFileA(SamplePath().c_str(), path.c_str(), FALSE));
+    const std::string bytes = ReadAll(path);
+    ASSERT_FALSE(bytes.empty());
+    CCodexDoc* pDoc = (CCodexDoc*)theApp.OpenDocumentFile(path.c_str());
+    ASSERT_NE(nullptr, pDoc);
+    afxtest::PumpPending();
+    CutAWord(pDoc);
+    ASSERT_TRUE(::MoveFileA(held.c_str(), moved.c_str()));
+    {
+        CMessageBoxProbe probe(IDOK);
+        Command(ID_FILE_SAVE);
+        ASSERT_EQ(1u, probe.Seen().size());
+        EXPECT_NE(std::string::npos, probe.Seen()[0].text.find("save"));
+    }
+    EXPECT_TRUE(pDoc->IsModified());
+    ASSERT_TRUE(::MoveFileA(moved.c_str(), held.c_str()));
+    // The document could not hold its file again while it was away, so the
+    // file reads as it was.
+    EXPECT_TRUE(bytes == ReadAll(path));
+    // Nothing is left beside it.
+    WIN32_FIND_DATAA found;
+    int nFiles = 0;
+    HANDLE hFind = ::FindFirstFileA((held + "\\*").c_str(), &found);
+    if (hFind != INVALID_HANDLE_VALUE)
+    {
+        do
+            nFiles += (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        while (::FindNextFileA(hFind, &found));
+        ::FindClose(hFind);
+    }
+    EXPECT_EQ(1, nFiles);
+    // Once the folder is back, the same document saves.
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(pDoc->IsModified());
+    theApp.CloseAllDocuments(TRUE);
+    afxtest::PumpPending();
+    std::string saved = ReadAll(path);
+    EXPECT_FALSE(saved.empty());
+    EXPECT_TRUE(bytes != saved);
+    ASSERT_EQ(0u, Load(path.c_str()));
+    long nPages = 0;
+    GetNumPages(&nPages);
+    EXPECT_EQ(3, nPages);
+    Close();
 }
