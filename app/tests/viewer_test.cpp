@@ -440,7 +440,45 @@ std::string ClipboardText()
     return text;
 }
 
-TEST_F(Viewer, FindCopyCutUndoAgainAndSaveThenTheFileHoldsTheEdit)
+// A key as the message loop takes it: the application's accelerators
+// first, then the window.
+void KeyThroughLoop(UINT vk, BOOL bCtrl)
+{
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    state[VK_CONTROL] = bCtrl ? 0x80 : 0;
+    ::SetKeyboardState(state);
+    HWND hView = ActiveView()->m_hWnd;
+    ::PostMessageA(hView, WM_KEYDOWN, vk, 1);
+    ::PostMessageA(hView, WM_KEYUP, vk, 0xC0000001);
+    MSG msg;
+    while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        if (!theApp.PreTranslateMessage(&msg))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    state[VK_CONTROL] = 0;
+    ::SetKeyboardState(state);
+}
+
+// The mean grey of an area of the view as it shows now.
+double BoxGrey(const CRect& area)
+{
+    std::unique_ptr<afxtest::Canvas> shot = CaptureView();
+    double sum = 0;
+    int n = 0;
+    for (int y = std::max(0L, area.top); y < std::min((long)shot->cy, area.bottom); y++)
+        for (int x = std::max(0L, area.left); x < std::min((long)shot->cx, area.right); x++)
+        {
+            COLORREF c = shot->At(x, y);
+            sum += (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3.0;
+            n++;
+        }
+    return n > 0 ? sum / n : -1;
+}
+
+TEST_F(Viewer, FindCopyCutUndoRedoAndSaveThenTheFileHoldsTheEdit)
 {
     SampleWord word = WordOnlyOnPage2();
     ASSERT_FALSE(word.text.empty());
@@ -475,17 +513,39 @@ TEST_F(Viewer, FindCopyCutUndoAgainAndSaveThenTheFileHoldsTheEdit)
     ::CloseClipboard();
     EXPECT_FALSE(m_pDoc->IsModified());
 
-    // Cut, undo it, cut again: one cut is left and the document is modified.
+    // Cut: the word's place on the view is filled.  Undo (Ctrl+Z, through
+    // the accelerators as the message loop runs them) brings it back, redo
+    // (Ctrl+Y) cuts it again.
+    CRect onView(word.box.left * 96 / 1440, word.box.top * 96 / 1440, word.box.right * 96 / 1440,
+                 word.box.bottom * 96 / 1440);
+    onView.OffsetRect(-pView->GetScrollPosition());
+    double shown = BoxGrey(onView);
     Command(ID_EDIT_CUT);
     EXPECT_TRUE(m_pDoc->IsModified());
     EXPECT_EQ(1, Doc()->GetUndoList().GetCount());
-    Command(ID_EDIT_UNDO);
-    EXPECT_EQ(0, Doc()->GetUndoList().GetCount());
-    // The word is still selected: cutting it again does the edit again.
-    ASSERT_NE(nullptr, Doc()->GetSelection());
-    EXPECT_EQ(word.text, std::string(Doc()->GetSelection()->GetText()));
-    Command(ID_EDIT_CUT);
-    EXPECT_EQ(1, Doc()->GetUndoList().GetCount());
+    double cut = BoxGrey(onView);
+    EXPECT_GT(cut, shown + 20);
+    struct Step
+    {
+        const char* what;
+        UINT vk;
+        int nUndo, nRedo;
+        bool bCut;
+    } steps[] = {
+        {"undo", 'Z', 0, 1, false},
+        {"redo", 'Y', 1, 0, true},
+        {"redo with nothing to redo", 'Y', 1, 0, true},
+        {"undo again", 'Z', 0, 1, false},
+        {"redo again", 'Y', 1, 0, true},
+    };
+    for (const Step& step : steps)
+    {
+        KeyThroughLoop(step.vk, TRUE);
+        EXPECT_EQ(step.nUndo, Doc()->GetUndoList().GetCount()) << step.what;
+        EXPECT_EQ(step.nRedo, Doc()->GetRedoList().GetCount()) << step.what;
+        EXPECT_NEAR(step.bCut ? cut : shown, BoxGrey(onView), 3.0) << step.what;
+    }
+    EXPECT_TRUE(m_pDoc->IsModified());
 
     Command(ID_FILE_SAVE);
     EXPECT_FALSE(m_pDoc->IsModified());
