@@ -11,7 +11,7 @@ set_tests_properties(viewer_sample PROPERTIES FIXTURES_SETUP viewer_sample)
 
 quire_add_test(viewer_app_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewer_test.cpp ${CMAKE_SOURCE_DIR}/platform/afx/tests/afxtest.cpp
-  LIBS quireview_app)
+  LIBS quireview_app message_probe)
 target_include_directories(viewer_app_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/afx/tests)
-set_tests_properties(viewer_app_test PROPERTIES FIXTURES_REQUIRED viewer_sample
+set_tests_properties(viewer_app_test PROPERTIES FIXTURES_REQUIRED "viewer_sample;message_component"
                      ENVIRONMENT "QUIRE_SAMPLE=${_sample_win}")

@@ -13,6 +13,7 @@
 #include <QuireFlat.h>
 #include <DIB.h>
 #include <ViewerRes.h>
+#include <MessageBoxProbe.h>
 
 #include <gtest/gtest.h>
 
@@ -314,7 +315,9 @@ TEST_F(Viewer, ViewShowsThePageImageAtItsPlaceAndZoom)
         EXPECT_LT(Difference(*shot, ref, area, c.zoom), 6.0) << "zoom " << c.zoom;
         // Beyond the page, the view's grey.
         if (total.cx < shot->cx)
+        {
             EXPECT_EQ(RGB(0x80, 0x80, 0x80), shot->At(shot->cx - 2, 2)) << c.zoom;
+        }
     }
     // Scrolled down by a page: the image moves with the scroll position.
     Key(VK_NEXT);
@@ -327,3 +330,364 @@ TEST_F(Viewer, ViewShowsThePageImageAtItsPlaceAndZoom)
     EXPECT_GT(Difference(*shot, ref, area, 100), 6.0);
 }
 
+
+// Words of the sample's pages as its maker listed them (page n: line n).
+std::vector<std::vector<std::string>> SampleWords()
+{
+    std::string path = SamplePath() + ".txt";
+    std::ifstream in(path);
+    std::vector<std::vector<std::string>> pages;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::vector<std::string> words;
+        std::istringstream s(line);
+        std::string w;
+        while (s >> w)
+        {
+            while (!w.empty() && ispunct((unsigned char)w.back()))
+                w.pop_back();
+            words.push_back(w);
+        }
+        pages.push_back(words);
+    }
+    return pages;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = (char)tolower((unsigned char)c);
+    return s;
+}
+
+// A word of page 2 that page 1 does not hold, and its first box on page 2 in
+// document units (from the sample's list of boxes).
+struct SampleWord
+{
+    std::string text;
+    CRect box;
+};
+
+SampleWord WordOnlyOnPage2()
+{
+    std::vector<std::vector<std::string>> pages = SampleWords();
+    SampleWord found;
+    if (pages.size() < 2)
+        return found;
+    for (const std::string& w : pages[1])
+    {
+        if (w.size() < 5)
+            continue;
+        BOOL bOnPage1 = FALSE;
+        for (const std::string& v : pages[0])
+            bOnPage1 |= Lower(v) == Lower(w);
+        if (!bOnPage1)
+        {
+            found.text = w;
+            break;
+        }
+    }
+    std::ifstream in(SamplePath() + ".boxes");
+    std::string line;
+    while (std::getline(in, line))
+    {
+        int page = 0, l = 0, t = 0, r = 0, b = 0;
+        char word[64] = "";
+        std::istringstream s(line);
+        std::string rest;
+        s >> page >> l >> t >> r >> b;
+        std::string last;
+        while (s >> rest)
+            last = rest;
+        while (!last.empty() && ispunct((unsigned char)last.back()))
+            last.pop_back();
+        (void)word;
+        if (page == 2 && last == found.text && found.box.IsRectEmpty())
+            found.box = CRect(l, t, r, b);
+    }
+    return found;
+}
+
+// Finds text with the find dialog, as a user types it and presses Find Next.
+void FindWithDialog(const std::string& text)
+{
+    Command(ID_EDIT_FIND);
+    HWND hDialog = ::FindWindowA(NULL, "Find");
+    ASSERT_NE((HWND)NULL, hDialog);
+    ::SetDlgItemTextA(hDialog, 0x480, text.c_str());
+    ::SendMessageA(hDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   (LPARAM)::GetDlgItem(hDialog, IDOK));
+    afxtest::PumpPending();
+    if (::IsWindow(hDialog))
+        ::SendMessageA(hDialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                       (LPARAM)::GetDlgItem(hDialog, IDCANCEL));
+    afxtest::PumpPending();
+}
+
+std::string ClipboardText()
+{
+    std::string text;
+    if (!::OpenClipboard(NULL))
+        return text;
+    HANDLE h = ::GetClipboardData(CF_TEXT);
+    if (h != NULL)
+    {
+        text = (const char*)::GlobalLock(h);
+        ::GlobalUnlock(h);
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+// A key as the message loop takes it: the application's accelerators
+// first, then the window.
+void KeyThroughLoop(UINT vk, BOOL bCtrl)
+{
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    state[VK_CONTROL] = bCtrl ? 0x80 : 0;
+    ::SetKeyboardState(state);
+    HWND hView = ActiveView()->m_hWnd;
+    ::PostMessageA(hView, WM_KEYDOWN, vk, 1);
+    ::PostMessageA(hView, WM_KEYUP, vk, 0xC0000001);
+    MSG msg;
+    while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        if (!theApp.PreTranslateMessage(&msg))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    state[VK_CONTROL] = 0;
+    ::SetKeyboardState(state);
+}
+
+// The mean grey of an area of the view as it shows now.
+double BoxGrey(const CRect& area)
+{
+    std::unique_ptr<afxtest::Canvas> shot = CaptureView();
+    double sum = 0;
+    int n = 0;
+    for (int y = std::max(0L, area.top); y < std::min((long)shot->cy, area.bottom); y++)
+        for (int x = std::max(0L, area.left); x < std::min((long)shot->cx, area.right); x++)
+        {
+            COLORREF c = shot->At(x, y);
+            sum += (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3.0;
+            n++;
+        }
+    return n > 0 ? sum / n : -1;
+}
+
+TEST_F(Viewer, FindCopyCutUndoRedoAndSaveThenTheFileHoldsTheEdit)
+{
+    SampleWord word = WordOnlyOnPage2();
+    ASSERT_FALSE(word.text.empty());
+    ASSERT_FALSE(word.box.IsRectEmpty());
+    std::wstring before = Words(SamplePath());
+    CCodexView* pView = ActiveView();
+
+    // Found on page 2 in lower case: the view turns there and selects it.
+    FindWithDialog(Lower(word.text));
+    EXPECT_EQ(2u, pView->GetPageNumber());
+    ASSERT_NE(nullptr, Doc()->GetSelection());
+    EXPECT_EQ(word.text, std::string(Doc()->GetSelection()->GetText()));
+
+    // Copy: the word's text, a bitmap and a metafile of its area.
+    ::OpenClipboard(NULL);
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    Command(ID_EDIT_COPY);
+    EXPECT_EQ(word.text, ClipboardText());
+    ASSERT_TRUE(::OpenClipboard(NULL));
+    HANDLE hDIB = ::GetClipboardData(CF_DIB);
+    ASSERT_NE((HANDLE)NULL, hDIB);
+    BITMAPINFOHEADER* pHeader = (BITMAPINFOHEADER*)::GlobalLock(hDIB);
+    EXPECT_EQ(40u, pHeader->biSize);
+    EXPECT_EQ(BI_RGB, pHeader->biCompression);
+    CRect rect = Doc()->GetSelection()->GetRect();
+    EXPECT_EQ(rect.Width(), pHeader->biWidth);
+    EXPECT_EQ(rect.Height(), pHeader->biHeight);
+    EXPECT_GE(::GlobalSize(hDIB), 40u + pHeader->biSizeImage);
+    ::GlobalUnlock(hDIB);
+    EXPECT_TRUE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
+    ::CloseClipboard();
+    EXPECT_FALSE(m_pDoc->IsModified());
+
+    // Cut: the word's place on the view is filled.  Undo (Ctrl+Z, through
+    // the accelerators as the message loop runs them) brings it back, redo
+    // (Ctrl+Y) cuts it again.
+    CRect onView(word.box.left * 96 / 1440, word.box.top * 96 / 1440, word.box.right * 96 / 1440,
+                 word.box.bottom * 96 / 1440);
+    onView.OffsetRect(-pView->GetScrollPosition());
+    double shown = BoxGrey(onView);
+    Command(ID_EDIT_CUT);
+    EXPECT_TRUE(m_pDoc->IsModified());
+    EXPECT_EQ(1, Doc()->GetUndoList().GetCount());
+    double cut = BoxGrey(onView);
+    EXPECT_GT(cut, shown + 20);
+    struct Step
+    {
+        const char* what;
+        UINT vk;
+        int nUndo, nRedo;
+        bool bCut;
+    } steps[] = {
+        {"undo", 'Z', 0, 1, false},
+        {"redo", 'Y', 1, 0, true},
+        {"redo with nothing to redo", 'Y', 1, 0, true},
+        {"undo again", 'Z', 0, 1, false},
+        {"redo again", 'Y', 1, 0, true},
+    };
+    for (const Step& step : steps)
+    {
+        KeyThroughLoop(step.vk, TRUE);
+        EXPECT_EQ(step.nUndo, Doc()->GetUndoList().GetCount()) << step.what;
+        EXPECT_EQ(step.nRedo, Doc()->GetRedoList().GetCount()) << step.what;
+        EXPECT_NEAR(step.bCut ? cut : shown, BoxGrey(onView), 3.0) << step.what;
+    }
+    EXPECT_TRUE(m_pDoc->IsModified());
+
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(m_pDoc->IsModified());
+    EXPECT_EQ(0, Doc()->GetUndoList().GetCount());
+    theApp.CloseAllDocuments(TRUE);
+    afxtest::PumpPending();
+
+    // The saved file: the word is gone from its text, and nothing else.
+    std::wstring after = Words(m_path);
+    std::wstring w(word.text.begin(), word.text.end());
+    size_t at = before.find(w);
+    ASSERT_NE(std::wstring::npos, at);
+    auto count = [&](const std::wstring& text) {
+        int n = 0;
+        for (size_t i = text.find(w); i != std::wstring::npos; i = text.find(w, i + 1))
+            n++;
+        return n;
+    };
+    // Its first place on page 2 is gone with its separator; the rest stands.
+    EXPECT_EQ(count(before) - 1, count(after));
+    ASSERT_EQ(before.size() - w.size() - 1, after.size());
+    EXPECT_EQ(before.substr(0, at), after.substr(0, at));
+    EXPECT_EQ(before.substr(at + w.size() + 1), after.substr(at));
+    // Pages 1 and 3 are as they were; page 2 changed inside the word's box
+    // only.
+    EXPECT_EQ(PageBits(SamplePath(), 1), PageBits(m_path, 1));
+    EXPECT_EQ(PageBits(SamplePath(), 3), PageBits(m_path, 3));
+    std::vector<BYTE> a = PageBits(SamplePath(), 2), b = PageBits(m_path, 2);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), sizeof(BITMAPINFOHEADER));
+    const BITMAPINFOHEADER* h = (const BITMAPINFOHEADER*)a.data();
+    int dpi = (int)(h->biXPelsPerMeter * 0.0254 + 0.5);
+    int stride = ((h->biWidth * h->biBitCount + 31) / 32) * 4;
+    size_t bits = a.size() - (size_t)stride * (size_t)abs(h->biHeight);
+    CRect box(word.box.left * dpi / 1440, word.box.top * dpi / 1440, word.box.right * dpi / 1440 + 1,
+              word.box.bottom * dpi / 1440 + 1);
+    // The page image is coded again when it is stored: outside the word's
+    // box it differs by the coding's rounding only; inside, the word is gone
+    // (the area is filled).
+    int bpp = h->biBitCount / 8;
+    ASSERT_GE(bpp, 1);
+    double outside = 0, inside = 0;
+    long nOutside = 0, nInside = 0;
+    for (int y = 0; y < abs(h->biHeight); y += 2)
+        for (int x = 0; x < h->biWidth; x += 2)
+        {
+            size_t i = bits + (size_t)y * stride + (size_t)x * bpp;
+            int py = h->biHeight > 0 ? h->biHeight - 1 - y : y;
+            int d = abs((int)a[i] - (int)b[i]);
+            if (box.PtInRect(CPoint(x, py)))
+                inside += d, nInside++;
+            else
+                outside += d, nOutside++;
+        }
+    ASSERT_GT(nInside, 0);
+    EXPECT_LT(outside / nOutside, 2.0);
+    EXPECT_GT(inside / nInside, 8.0);
+}
+
+// An edit to save: the first word of page 1 found and cut.
+void CutAWord(CCodexDoc* pDoc)
+{
+    FindWithDialog("Page");
+    ASSERT_NE(nullptr, pDoc->GetSelection());
+    Command(ID_EDIT_CUT);
+    ASSERT_TRUE(pDoc->IsModified());
+}
+
+TEST_F(Viewer, SavingAReadOnlyFileIsRefusedBeforeAnythingIsCommitted)
+{
+    CutAWord(Doc());
+    ASSERT_TRUE(::SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_READONLY));
+    {
+        // The framework offers Save As for a read-only file; choosing the
+        // same name again (and replacing it) reaches the document's refusal.
+        CMessageBoxProbe probe(IDOK);
+        Command(ID_FILE_SAVE);
+        ASSERT_FALSE(probe.Seen().empty());
+        EXPECT_EQ("Save As", probe.Seen().front().caption);
+        EXPECT_NE(std::string::npos, probe.Seen().back().text.find("read-only"));
+        EXPECT_NE(std::string::npos, probe.Seen().back().text.find("viewer.quire"));
+    }
+    EXPECT_TRUE(m_pDoc->IsModified());
+    EXPECT_EQ(1, Doc()->GetUndoList().GetCount());   // nothing was committed
+    m_pDoc->SetModifiedFlag(FALSE);
+    theApp.CloseAllDocuments(TRUE);
+    afxtest::PumpPending();
+    ::SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(ReadAll(SamplePath()) == ReadAll(m_path));
+}
+
+TEST(ViewerSave, AFailedWriteSaysSoAndLeavesTheFileAsItWas)
+{
+    // The document lives in a folder that goes away while it is open (a
+    // network path lost, a removable disk taken out): the save cannot write.
+    char dir[MAX_PATH];
+    ::GetCurrentDirectoryA(MAX_PATH, dir);
+    std::string held = std::string(dir) + "\\held", moved = std::string(dir) + "\\moved";
+    ::CreateDirectoryA(held.c_str(), NULL);
+    std::string path = held + "\\lost.quire";
+    ASSERT_TRUE(::CopyFileA(SamplePath().c_str(), path.c_str(), FALSE));
+    const std::string bytes = ReadAll(path);
+    ASSERT_FALSE(bytes.empty());
+    CCodexDoc* pDoc = (CCodexDoc*)theApp.OpenDocumentFile(path.c_str());
+    ASSERT_NE(nullptr, pDoc);
+    afxtest::PumpPending();
+    CutAWord(pDoc);
+    ASSERT_TRUE(::MoveFileA(held.c_str(), moved.c_str()));
+    {
+        CMessageBoxProbe probe(IDOK);
+        Command(ID_FILE_SAVE);
+        ASSERT_EQ(1u, probe.Seen().size());
+        EXPECT_NE(std::string::npos, probe.Seen()[0].text.find("save"));
+    }
+    EXPECT_TRUE(pDoc->IsModified());
+    ASSERT_TRUE(::MoveFileA(moved.c_str(), held.c_str()));
+    // The document could not hold its file again while it was away, so the
+    // file reads as it was.
+    EXPECT_TRUE(bytes == ReadAll(path));
+    // Nothing is left beside it.
+    WIN32_FIND_DATAA found;
+    int nFiles = 0;
+    HANDLE hFind = ::FindFirstFileA((held + "\\*").c_str(), &found);
+    if (hFind != INVALID_HANDLE_VALUE)
+    {
+        do
+            nFiles += (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        while (::FindNextFileA(hFind, &found));
+        ::FindClose(hFind);
+    }
+    EXPECT_EQ(1, nFiles);
+    // Once the folder is back, the same document saves.
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(pDoc->IsModified());
+    theApp.CloseAllDocuments(TRUE);
+    afxtest::PumpPending();
+    std::string saved = ReadAll(path);
+    EXPECT_FALSE(saved.empty());
+    EXPECT_TRUE(bytes != saved);
+    ASSERT_EQ(0u, Load(path.c_str()));
+    long nPages = 0;
+    GetNumPages(&nPages);
+    EXPECT_EQ(3, nPages);
+    Close();
+}
