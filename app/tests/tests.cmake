@@ -15,3 +15,14 @@ quire_add_test(viewer_app_test
 target_include_directories(viewer_app_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/afx/tests)
 set_tests_properties(viewer_app_test PROPERTIES FIXTURES_REQUIRED "viewer_sample;message_component"
                      ENVIRONMENT "QUIRE_SAMPLE=${_sample_win}")
+
+# The page-image commands, the word editor and the lenses in the running
+# viewer; the preview dialog comes from the registered preview component.
+quire_add_test(viewer_imagecmds_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/imagecmds_test.cpp ${CMAKE_SOURCE_DIR}/platform/afx/tests/afxtest.cpp
+  LIBS quireview_app preview_ids comctl32)
+target_include_directories(viewer_imagecmds_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/afx/tests)
+add_dependencies(viewer_imagecmds_test QuirePreview)
+set_tests_properties(viewer_imagecmds_test PROPERTIES
+                     FIXTURES_REQUIRED "viewer_sample;preview_component"
+                     ENVIRONMENT "QUIRE_SAMPLE=${_sample_win}")
