@@ -57,8 +57,11 @@ BOOL CWinThread::PreTranslateMessage(MSG* pMsg)
 {
     // From the target up to the main window; a window outside the main
     // window's tree (a modeless dialog) gives the main window a last chance.
+    // (No GetSafeHwnd through the pointer: the compiler would take it for
+    // non-null and drop the test below, and a program without a main
+    // window, such as an OLE server started by COM, would crash here.)
     CWnd* pMainWnd = AfxGetMainWnd();
-    if (CWnd::WalkPreTranslateTree(pMainWnd->GetSafeHwnd(), pMsg))
+    if (CWnd::WalkPreTranslateTree(pMainWnd != NULL ? pMainWnd->m_hWnd : NULL, pMsg))
         return TRUE;
     if (pMainWnd != NULL && pMsg->hwnd != NULL)
     {
