@@ -1,6 +1,7 @@
 // The thread and application objects: message pump, idle processing,
 // start-up, message boxes, cursors, help and the wait cursor.
 #include "afximpl.h"
+#include <afxdisp.h>
 
 #include <stdlib.h>
 
@@ -219,8 +220,9 @@ int CWinApp::ExitInstance()
 
 int CWinApp::Run()
 {
-    // Without a main window nothing would ever end the loop.
-    if (m_pMainWnd == NULL)
+    // Without a main window nothing would ever end the loop, unless the
+    // program runs for OLE clients, whose last release ends it.
+    if (m_pMainWnd == NULL && AfxOleGetUserCtrl())
         AfxPostQuitMessage(0);
     return CWinThread::Run();
 }
