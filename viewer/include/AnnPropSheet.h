@@ -21,6 +21,7 @@
 #include "ColorControls.h"
 #include "DrawSample.h"
 #include "ODListBox.h"
+#include "LineListBox.h"
 
 // Profile sections of the annotation defaults and of the stamp list.
 #define ANNOTATION_ADDTEXT_SECTION      "Annotation-AddText"
@@ -95,6 +96,19 @@ protected:
     // A palette in the rectangle of placeholder nFrame, set in from it.
     BOOL CreatePalette(CColorPalette& palette, UINT nFrame, UINT nID);
     BOOL CreateSample(CDrawSample& sample, UINT nPlaceholder);
+    // A width or style list at placeholder nPlaceholder, after control
+    // nAfter in the tab order.
+    template <class TList>
+    BOOL CreateList(TList& list, UINT nPlaceholder, UINT nAfter)
+    {
+        CRect rect;
+        if (!TakePlaceholder(nPlaceholder, rect, TRUE) ||
+            !list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY,
+                         rect, this, nPlaceholder))
+            return FALSE;
+        PlaceAfter(&list, nAfter);
+        return TRUE;
+    }
     // A control could not be made: the sheet closes as if cancelled.
     void Abandon();
 
@@ -199,6 +213,68 @@ public:
     CStickyNotePropPage();
     CStickyNotePropPage(const LOGFONT* pLogFont, COLORREF crBk, COLORREF crText);
     virtual void WriteDataToFile();
+};
+
+// The colour, width and heads of an arrow.
+class CLASSLIB_API CArrowPropPage : public CAnnPropPage
+{
+    DECLARE_DYNAMIC(CArrowPropPage)
+public:
+    CArrowPropPage();
+    CArrowPropPage(COLORREF color, UINT nWidth, UINT nStyle);
+
+    COLORREF GetColor() const { return m_color; }
+    UINT GetWidth() const { return m_nWidth; }   // pixels
+    UINT GetStyle() const { return m_nStyle; }   // arrow-head bits
+    CColorPalette* ctlPalette() { return &m_palette; }
+    CLineListBox* ctlWidth() { return &m_widthList; }
+    CStyleListBox* ctlStyle() { return &m_styleList; }
+    CArrowSample* ctlSample() { return &m_sample; }
+
+    virtual BOOL OnInitDialog();
+    virtual BOOL UpdateDataX(BOOL bSave);
+    virtual void WriteDataToFile();
+
+protected:
+    afx_msg void OnSelChange();
+    DECLARE_MESSAGE_MAP()
+
+    COLORREF m_color;
+    UINT m_nWidth;
+    UINT m_nStyle;
+    CColorPalette m_palette;
+    CLineListBox m_widthList;
+    CStyleListBox m_styleList;
+    CArrowSample m_sample;
+};
+
+// The colour and width of a freehand line.
+class CLASSLIB_API CFreehandPropPage : public CAnnPropPage
+{
+    DECLARE_DYNAMIC(CFreehandPropPage)
+public:
+    CFreehandPropPage();
+    CFreehandPropPage(COLORREF color, UINT nWidth);
+
+    COLORREF GetColor() const { return m_color; }
+    UINT GetWidth() const { return m_nWidth; }   // pixels
+    CColorPalette* ctlPalette() { return &m_palette; }
+    CLineListBox* ctlWidth() { return &m_widthList; }
+    CFreehandSample* ctlSample() { return &m_sample; }
+
+    virtual BOOL OnInitDialog();
+    virtual BOOL UpdateDataX(BOOL bSave);
+    virtual void WriteDataToFile();
+
+protected:
+    afx_msg void OnSelChange();
+    DECLARE_MESSAGE_MAP()
+
+    COLORREF m_color;
+    UINT m_nWidth;
+    CColorPalette m_palette;
+    CLineListBox m_widthList;
+    CFreehandSample m_sample;
 };
 
 // The colour of a highlight.

@@ -1,5 +1,6 @@
-// The pages of highlights and hyperlinks: a colour palette and a preview,
-// and for a hyperlink its frame and, for one link, its address.
+// The pages of arrows, freehand lines, highlights and hyperlinks: a colour
+// palette and a preview, the line width and arrow heads, and for a
+// hyperlink its frame and, for one link, its address.
 #include "AnnPropSheet.h"
 #include "ClassLib.h"
 #include "AnnotationPagesRes.h"
@@ -14,7 +15,154 @@ void PaletteColor(const CColorPalette& palette, COLORREF& color)
         color = palette.GetColor();
 }
 
+// The width chosen in a width list (1 to 4); none chosen leaves it.
+void ListWidth(const CLineListBox& list, UINT& nWidth)
+{
+    if (list.GetWidth() != 0)
+        nWidth = list.GetWidth();
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------
+// CArrowPropPage
+
+IMPLEMENT_DYNAMIC(CArrowPropPage, CAnnPropPage)
+
+BEGIN_MESSAGE_MAP(CArrowPropPage, CAnnPropPage)
+    ON_LBN_SELCHANGE(IDC_ARROW_WIDTH, OnSelChange)
+    ON_LBN_SELCHANGE(IDC_ARROW_STYLE, OnSelChange)
+    ON_CONTROL(CPN_COLORCHANGE, IDC_ARROW_PALETTE, OnSelChange)
+END_MESSAGE_MAP()
+
+CArrowPropPage::CArrowPropPage() : CAnnPropPage(IDD_ARROW_PAGE, IDS_PAGE_ARROW)
+{
+    m_dwHelpContext = 25;
+    m_nWidth = (UINT)AnnotationProfileInt(ANNOTATION_LINE_SECTION, "Width", 3);
+    m_nStyle = (UINT)AnnotationProfileInt(ANNOTATION_LINE_SECTION, "Style", 1);
+    m_color = (COLORREF)GETPROFILELONG(ANNOTATION_LINE_SECTION, "Color", 255);
+}
+
+CArrowPropPage::CArrowPropPage(COLORREF color, UINT nWidth, UINT nStyle)
+    : CAnnPropPage(IDD_ARROW_PAGE, IDS_PAGE_ARROW), m_color(color), m_nWidth(nWidth),
+      m_nStyle(nStyle)
+{
+    m_dwHelpContext = 25;
+    m_bDefaults = FALSE;
+}
+
+BOOL CArrowPropPage::OnInitDialog()
+{
+    if (!CreateList(m_widthList, IDC_ARROW_WIDTH, IDC_ARROW_WIDTH_LABEL) ||
+        !CreateList(m_styleList, IDC_ARROW_STYLE, IDC_ARROW_STYLE_LABEL) ||
+        !CreatePalette(m_palette, IDC_ARROW_FRAME, IDC_ARROW_PALETTE) ||
+        !CreateSample(m_sample, IDC_ARROW_SAMPLE))
+        Abandon();
+    m_sample.SetWidth(m_nWidth);
+    m_sample.SetStyle(m_nStyle);
+    m_sample.SetColor(m_color);
+    return CAnnPropPage::OnInitDialog();
+}
+
+BOOL CArrowPropPage::UpdateDataX(BOOL bSave)
+{
+    if (m_palette.m_hWnd == NULL || m_widthList.m_hWnd == NULL || m_styleList.m_hWnd == NULL)
+        return FALSE;
+    if (bSave)
+    {
+        ListWidth(m_widthList, m_nWidth);
+        if (m_styleList.GetStyle() != (UINT)-1)
+            m_nStyle = m_styleList.GetStyle();
+        PaletteColor(m_palette, m_color);
+        return TRUE;
+    }
+    m_widthList.SetCurSel((int)m_nWidth - 1);
+    m_styleList.SetStyle(m_nStyle);
+    m_palette.SetColor(m_color);
+    return TRUE;
+}
+
+void CArrowPropPage::OnSelChange()
+{
+    UpdateDataX(TRUE);
+    m_sample.SetWidth(m_nWidth);
+    m_sample.SetStyle(m_nStyle);
+    m_sample.SetColor(m_color);
+    m_sample.Invalidate();
+    SetModified(TRUE);
+}
+
+void CArrowPropPage::WriteDataToFile()
+{
+    AnnotationWriteProfileInt(ANNOTATION_LINE_SECTION, "Width", (int)m_nWidth);
+    AnnotationWriteProfileInt(ANNOTATION_LINE_SECTION, "Style", (int)m_nStyle);
+    WRITEPROFILELONG(ANNOTATION_LINE_SECTION, "Color", (long)m_color);
+}
+
+// ---------------------------------------------------------------------------
+// CFreehandPropPage
+
+IMPLEMENT_DYNAMIC(CFreehandPropPage, CAnnPropPage)
+
+BEGIN_MESSAGE_MAP(CFreehandPropPage, CAnnPropPage)
+    ON_LBN_SELCHANGE(IDC_FREEHAND_WIDTH, OnSelChange)
+    ON_CONTROL(CPN_COLORCHANGE, IDC_FREEHAND_PALETTE, OnSelChange)
+END_MESSAGE_MAP()
+
+CFreehandPropPage::CFreehandPropPage() : CAnnPropPage(IDD_FREEHAND_PAGE, IDS_PAGE_FREEHAND)
+{
+    m_dwHelpContext = 26;
+    m_nWidth = (UINT)AnnotationProfileInt(ANNOTATION_FREEHAND_SECTION, "Width", 3);
+    m_color = (COLORREF)GETPROFILELONG(ANNOTATION_FREEHAND_SECTION, "Color", 255);
+}
+
+CFreehandPropPage::CFreehandPropPage(COLORREF color, UINT nWidth)
+    : CAnnPropPage(IDD_FREEHAND_PAGE, IDS_PAGE_FREEHAND), m_color(color), m_nWidth(nWidth)
+{
+    m_dwHelpContext = 26;
+    m_bDefaults = FALSE;
+}
+
+BOOL CFreehandPropPage::OnInitDialog()
+{
+    if (!CreateList(m_widthList, IDC_FREEHAND_WIDTH, IDC_FREEHAND_WIDTH_LABEL) ||
+        !CreatePalette(m_palette, IDC_FREEHAND_FRAME, IDC_FREEHAND_PALETTE) ||
+        !CreateSample(m_sample, IDC_FREEHAND_SAMPLE))
+        Abandon();
+    m_sample.SetWidth(m_nWidth);
+    m_sample.SetColor(m_color);
+    return CAnnPropPage::OnInitDialog();
+}
+
+BOOL CFreehandPropPage::UpdateDataX(BOOL bSave)
+{
+    if (m_palette.m_hWnd == NULL || m_widthList.m_hWnd == NULL)
+        return FALSE;
+    if (bSave)
+    {
+        ListWidth(m_widthList, m_nWidth);
+        PaletteColor(m_palette, m_color);
+        return TRUE;
+    }
+    m_widthList.SetCurSel((int)m_nWidth - 1);
+    m_palette.SetColor(m_color);
+    return TRUE;
+}
+
+void CFreehandPropPage::OnSelChange()
+{
+    UpdateDataX(TRUE);
+    m_sample.SetWidth(m_nWidth);
+    m_sample.SetColor(m_color);
+    m_sample.Invalidate();
+    SetModified(TRUE);
+}
+
+void CFreehandPropPage::WriteDataToFile()
+{
+    AnnotationWriteProfileInt(ANNOTATION_FREEHAND_SECTION, "Width", (int)m_nWidth);
+    WRITEPROFILELONG(ANNOTATION_FREEHAND_SECTION, "Color", (long)m_color);
+}
 
 // ---------------------------------------------------------------------------
 // CHighlightPropPage

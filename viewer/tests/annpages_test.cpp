@@ -201,13 +201,17 @@ TEST_F(Pages, ToolPagesWriteTheirDefaultsOnlyAfterAnEdit)
         CHyperlinkPropPage hyperlink;
         CAddTextPropPage text;
         CRubberStampPropPage stamp;
+        CArrowPropPage arrow;
+        CFreehandPropPage freehand;
         CPagesApp::Clear();
-        EXPECT_EQ(IDOK, ShowSheet({&highlight, &hyperlink, &text, &stamp}, [](HWND hSheet, HWND) {
-            for (int i = 1; i < 4; i++)   // every page made, none edited
+        EXPECT_EQ(IDOK, ShowSheet({&highlight, &hyperlink, &text, &stamp, &arrow, &freehand},
+                                  [](HWND hSheet, HWND) {
+            for (int i = 1; i < 6; i++)   // every page made, none edited
                 ::SendMessageA(hSheet, PSM_SETCURSEL, i, 0);
         }));
         for (const char* section : {ANNOTATION_HIGHLIGHT_SECTION, ANNOTATION_HYPERLINK_SECTION,
-                                    ANNOTATION_ADDTEXT_SECTION, ANNOTATION_RUBBERSTAMP_SECTION})
+                                    ANNOTATION_ADDTEXT_SECTION, ANNOTATION_RUBBERSTAMP_SECTION,
+                                    ANNOTATION_LINE_SECTION, ANNOTATION_FREEHAND_SECTION})
             EXPECT_TRUE(Section(section).empty()) << section;
     }
 
@@ -237,6 +241,61 @@ TEST_F(Pages, ToolPagesWriteTheirDefaultsOnlyAfterAnEdit)
     }, IDCANCEL);
     EXPECT_EQ(40, nButtons);
     EXPECT_EQ(9, nPressed);
+}
+
+TEST_F(Pages, LinePagesShowAndTakeWidthHeadsAndColour)
+{
+    // The tool pages: the profile's defaults shown, the choice written.
+    CArrowPropPage arrow;
+    CFreehandPropPage freehand;
+    EXPECT_EQ(3u, arrow.GetWidth());
+    EXPECT_EQ(1u, arrow.GetStyle());
+    EXPECT_EQ(255u, arrow.GetColor());
+    int nWidthShown = -1, nStyleShown = -1, nFreehandShown = -1;
+    COLORREF sampleColour = 0;
+    ShowSheet({&arrow, &freehand}, [&](HWND hSheet, HWND hPage) {
+        nWidthShown = (int)::SendDlgItemMessageA(hPage, IDC_ARROW_WIDTH, LB_GETCURSEL, 0, 0);
+        nStyleShown = (int)::SendDlgItemMessageA(hPage, IDC_ARROW_STYLE, LB_GETCURSEL, 0, 0);
+        ChooseInList(hPage, IDC_ARROW_WIDTH, 1);   // 2 pixels
+        ChooseInList(hPage, IDC_ARROW_STYLE, 3);   // both heads
+        // The preview follows the choice (its line runs across the middle).
+        CArrowSample* pSample = arrow.ctlSample();
+        pSample->UpdateWindow();
+        CRect client;
+        pSample->GetClientRect(&client);
+        sampleColour = afxtest::Canvas::Capture(pSample)->At(client.Width() / 2,
+                                                             client.Height() / 2);
+        ::SendMessageA(hSheet, PSM_SETCURSEL, 1, 0);
+        HWND hFreehand = CurrentPage(hSheet);
+        nFreehandShown = (int)::SendDlgItemMessageA(hFreehand, IDC_FREEHAND_WIDTH, LB_GETCURSEL,
+                                                    0, 0);
+        ChooseInList(hFreehand, IDC_FREEHAND_WIDTH, 3);
+    });
+    EXPECT_EQ(2, nWidthShown);
+    EXPECT_EQ(1, nStyleShown);
+    EXPECT_EQ(2, nFreehandShown);
+    EXPECT_EQ(RGB(255, 0, 0), sampleColour);
+    EXPECT_EQ(2, m_app.GetProfileInt(ANNOTATION_LINE_SECTION, "Width", 0));
+    EXPECT_EQ(3, m_app.GetProfileInt(ANNOTATION_LINE_SECTION, "Style", 0));
+    EXPECT_EQ(255, GETPROFILELONG(ANNOTATION_LINE_SECTION, "Color", 0));
+    EXPECT_EQ((std::vector<std::string>{"Color", "Width"}),
+              Names(Section(ANNOTATION_FREEHAND_SECTION)));
+    EXPECT_EQ(4, m_app.GetProfileInt(ANNOTATION_FREEHAND_SECTION, "Width", 0));
+
+    // The page of one arrow: its values in, the choice out, the profile
+    // alone; a stored width the list does not hold stays unless chosen.
+    CPagesApp::Clear();
+    CArrowPropPage one(RGB(0, 128, 0), 9, 2);
+    COLORREF chosen = CColorPalette::GetPaletteColors()[0];
+    ShowSheet({&one}, [&](HWND, HWND hPage) {
+        nWidthShown = (int)::SendDlgItemMessageA(hPage, IDC_ARROW_WIDTH, LB_GETCURSEL, 0, 0);
+        one.ctlPalette()->GetButton(1)->SendMessage(BM_CLICK);
+    });
+    EXPECT_EQ(LB_ERR, nWidthShown);
+    EXPECT_EQ(9u, one.GetWidth());
+    EXPECT_EQ(2u, one.GetStyle());
+    EXPECT_EQ(chosen, one.GetColor());
+    EXPECT_TRUE(Section(ANNOTATION_LINE_SECTION).empty());
 }
 
 TEST_F(Pages, TheHyperlinkToolPageHasNoAddressAndTheLinkPageHasOne)
