@@ -94,6 +94,8 @@ protected:
     virtual void TakeColours();
     // What a new control gets besides text, font and text colour.
     virtual void PrepareEditCtrl();
+    // The drag-state bits that showing the control adds.
+    virtual int EditCaptureMode() const;
 
     // Colours, font and size from the profile; the zoom of the view.
     void Setup();
@@ -158,6 +160,7 @@ protected:
     void SetupAt(CPoint point);
     virtual const char* Section() const;
     virtual CRect TextRect() const;
+    virtual int EditCaptureMode() const;
     // The drag bits and cursor of an edge point while editing.
     int EdgeAt(CPoint point) const;
     static LPCSTR EdgeCursor(int nEdges);

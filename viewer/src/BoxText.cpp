@@ -193,8 +193,14 @@ void CBoxTextBase::ShowEditCtrl()
         SetTextColor(m_crText);
         PrepareEditCtrl();
     }
+    SetEventMode(GetEventMode() | EditCaptureMode());
     UpdateEditRect();
     Repaint();
+}
+
+int CBoxTextBase::EditCaptureMode() const
+{
+    return 0;
 }
 
 void CBoxTextBase::UpdateEditRect()
@@ -385,6 +391,12 @@ void CBoxAddText::SetupAt(CPoint point)
     m_rectDevice.SetRect(0, 0, 200 * m_zoom.cx / 100, 2 * m_nPointSize * m_zoom.cy / 100);
     m_rectDevice.OffsetRect(point);
     m_bEditing = TRUE;
+}
+
+int CBoxAddText::EditCaptureMode() const
+{
+    // Typing keeps the page's capture until a press outside ends it.
+    return BOXTEXT_EDITING;
 }
 
 const char* CBoxAddText::Section() const
@@ -595,6 +607,7 @@ BOOL CBoxAddText::OnKeyDown(CCodexEvent* pEvent)
     if (pEvent->m_pPoint != NULL && !Inside(pEvent))
         return FALSE;
     m_bEditing = FALSE;
+    SetEventMode(GetEventMode() & ~BOXTEXT_EDITING);
     HideEditCtrl();
     return TRUE;
 }
