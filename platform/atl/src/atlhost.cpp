@@ -23,7 +23,16 @@ BOOL WINAPI AtlAxWinInit()
 {
     typedef BOOL(WINAPI * Fn)();
     static Fn f = Host<Fn>("AtlAxWinInit");
-    return f != NULL && f();
+    if (f == NULL)
+        return FALSE;
+    if (f())
+        return TRUE;
+    // The platform's function refuses to register the class a second time;
+    // a class already there is what the caller asked for.
+    WNDCLASSEXA wc;
+    wc.cbSize = sizeof wc;
+    return ::GetClassInfoExA(::GetModuleHandleA(NULL), "AtlAxWin", &wc)
+           || ::GetClassInfoExA(NULL, "AtlAxWin", &wc);
 }
 
 HRESULT WINAPI AtlAxAttachControl(IUnknown* pControl, HWND hWnd, IUnknown** ppUnkContainer)
