@@ -124,9 +124,20 @@ void Host::Post(UINT msg, WPARAM wParam, LPARAM lParam)
     Pump();
 }
 
-void Host::Down(int x, int y, WPARAM keys) { Post(WM_LBUTTONDOWN, keys, MAKELPARAM(x, y)); }
-void Host::Move(int x, int y, WPARAM keys) { Post(WM_MOUSEMOVE, keys, MAKELPARAM(x, y)); }
-void Host::Up(int x, int y, WPARAM keys) { Post(WM_LBUTTONUP, keys, MAKELPARAM(x, y)); }
+// The pointer goes where the message says: the messages the system makes
+// up itself (a move after the capture changes) then agree with ours.
+void Host::Mouse(UINT msg, int x, int y, WPARAM keys)
+{
+    POINT pt = {x, y};
+    ClientToScreen(control, &pt);
+    ClipCursor(nullptr);
+    SetCursorPos(pt.x, pt.y);
+    Post(msg, keys, MAKELPARAM(x, y));
+}
+
+void Host::Down(int x, int y, WPARAM keys) { Mouse(WM_LBUTTONDOWN, x, y, keys); }
+void Host::Move(int x, int y, WPARAM keys) { Mouse(WM_MOUSEMOVE, x, y, keys); }
+void Host::Up(int x, int y, WPARAM keys) { Mouse(WM_LBUTTONUP, x, y, keys); }
 
 void Host::Drag(int x0, int y0, int x1, int y1)
 {
@@ -290,7 +301,7 @@ int Gems::Page(LONG width, LONG height)
 
 int Gems::Rect(const RECT& bounds, COLORREF line, COLORREF fill, bool filled, int parent, int type)
 {
-    int id = Add(136, type, bounds, parent);
+    int id = Add(type == 5 ? 176 : 136, type, bounds, parent);
     LONG* w = Words(id);
     w[24] = 250;
     w[25] = PS_SOLID;
@@ -343,6 +354,40 @@ long PageFromGems(IDImage* image, Gems& gems)
     long page = 0;
     if (FAILED(image->ConvertToDisplayPage(&v, n, &page))) VariantClear(&v);
     return page;
+}
+
+long CurrentPage(IDImage* image)
+{
+    long page = 0;
+    image->GetPage(&page);
+    return page;
+}
+
+std::vector<Record> Records(IDImage* image, long page)
+{
+    std::vector<Record> out;
+    long n = 0;
+    VARIANT v;
+    VariantInit(&v);
+    if (FAILED(image->ConvertToFilePage(page ? page : CurrentPage(image), 0, 0, 0, &n, &v))) return out;
+    for (LONG i = 0; i < n; ++i) {
+        LONG handle = 0;
+        SafeArrayGetElement(v.parray, &i, &handle);
+        HGLOBAL h = reinterpret_cast<HGLOBAL>(handle);
+        const LONG* w = static_cast<const LONG*>(GlobalLock(h));
+        Record r;
+        r.type = w[1];
+        r.bounds = {w[3], w[4], w[5], w[6]};
+        r.parent = w[23];
+        r.words.assign(w, w + GlobalSize(h) / 4);
+        // An image record holds a reference of its own.
+        if (r.type == 3 && w[33]) reinterpret_cast<IUnknown*>(w[33])->Release();
+        GlobalUnlock(h);
+        GlobalFree(h);
+        out.push_back(r);
+    }
+    VariantClear(&v);
+    return out;
 }
 
 std::string Narrow(BSTR s)

@@ -47,6 +47,7 @@ public:
     // Posts to the control window and pumps.
     void Post(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
     void Command(UINT id, LPARAM lParam = 0) { Post(id, 0, lParam); }
+    void Mouse(UINT msg, int x, int y, WPARAM keys);
     void Down(int x, int y, WPARAM keys = MK_LBUTTON);
     void Move(int x, int y, WPARAM keys = MK_LBUTTON);
     void Up(int x, int y, WPARAM keys = 0);
@@ -101,3 +102,14 @@ private:
 long PageFromGems(IDImage* image, Gems& gems);
 
 std::string Narrow(BSTR s);
+
+// The objects of a page as its records show them (element 0 is the page).
+struct Record
+{
+    LONG type = 0;
+    RECT bounds = {};
+    LONG parent = -1;
+    std::vector<LONG> words;
+};
+std::vector<Record> Records(IDImage* image, long page = 0);
+long CurrentPage(IDImage* image);
