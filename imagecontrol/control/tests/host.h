@@ -8,12 +8,22 @@
 #include <atlbase.h>
 #include <atlhost.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "ImageControl.h"
 
 extern CComModule _Module;
+
+inline bool operator==(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline void PrintTo(const RECT& r, std::ostream* os)
+{
+    *os << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")";
+}
 
 struct Notice
 {
