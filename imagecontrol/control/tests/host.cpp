@@ -217,7 +217,7 @@ HGLOBAL MakeDIB(int width, int height, COLORREF colour, int dpi, bool pattern)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             COLORREF c = colour;
-            if (pattern) c = (x < width / 2) == (y < height / 2) ? colour : RGB(255, 255, 0);
+            if (pattern) c = x < width / 2 && y < height / 2 ? colour : RGB(255, 255, 0);
             BYTE* px = rows + size_t(height - 1 - y) * stride + x * 3;
             px[0] = GetBValue(c);
             px[1] = GetGValue(c);

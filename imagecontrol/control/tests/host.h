@@ -82,7 +82,8 @@ private:
     WNDPROC m_axProc = nullptr;
 };
 
-// A 24-bit packed bitmap of one colour (or a pattern when `pattern` is set)
+// A 24-bit packed bitmap of one colour (with `pattern`: that colour in the
+// top-left quarter only, yellow elsewhere)
 // at the given resolution; the caller frees it.
 HGLOBAL MakeDIB(int width, int height, COLORREF colour, int dpi = 72, bool pattern = false);
 SIZE DIBSize(HGLOBAL dib);
