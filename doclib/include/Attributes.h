@@ -53,16 +53,39 @@ public:
 
     virtual void Serialize(CArchive& ar);
 
-    // Process-wide pool of attribute names.
+    // Process-wide pool of attribute names. A name stays pooled while an
+    // attribute map holds it (or a string handed out for it lives); the last
+    // map to let it go removes it, so a long-running host does not grow with
+    // every document it reads. Keep the maps, not bare name pointers.
     static CMapNameToString c_Attributes;
 
     // Interns a name in a pool: the returned string's text is the pooled
-    // text, which stays valid until the library unloads.
+    // text.
     static void InternIn(CMapNameToString& pool, LPCSTR name, CString& pooled);
 
 protected:
     static void GlobalAttr(LPCSTR name, CString& pooled);
+    // Puts a pair whose pooled name the map does not hold at the head of its
+    // bucket, as an insertion does, without walking the chain.
+    void AddNew(LPCSTR pooled, const CString& value);
 
 private:
     BOOL Find(LPCSTR name, CString& value) const;
+    friend class CAttrBuilder;
+};
+
+// Fills a map with many pairs in turn, as SetAttr each would (a repeated
+// name keeps the last value), in time linear in their number.
+class QUIRED_API CAttrBuilder
+{
+public:
+    explicit CAttrBuilder(CAttributes& target);
+    ~CAttrBuilder();
+    void SetAttr(LPCSTR name, LPCSTR value);
+
+private:
+    CAttrBuilder(const CAttrBuilder&);
+    CAttrBuilder& operator=(const CAttrBuilder&);
+    CAttributes& m_target;
+    void* m_pSeen;
 };

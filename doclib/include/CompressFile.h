@@ -25,7 +25,8 @@ public:
         StatusBadMode = -1,      // bad mode or level code
         StatusNoFile = -2,       // wrong direction or no inner file
         StatusBadData = -3,      // bad header, checksum, trailer, or cut short
-        StatusNoCoder = -4       // compressor or decompressor did not start
+        StatusNoCoder = -4,      // compressor or decompressor did not start
+        StatusTooLong = -5       // reading: more than the read limit inflated
     };
 
     CCompressFile();
@@ -54,6 +55,10 @@ public:
     // TRUE when reading or writing stopped on an error (not at the end).
     BOOL Failed() const { return m_nStatus != StatusOk && m_nStatus != StatusEnd; }
     BOOL IsTransparent() const { return m_bTransparent; }
+    // Reading: at most this many bytes are delivered; data that goes on
+    // beyond them stops reading with StatusTooLong. 0 (the default after
+    // every Attach) sets no limit.
+    void SetReadLimit(uLong bytes) { m_nReadLimit = bytes; }
 
 protected:
     void Setup();
@@ -64,6 +69,7 @@ protected:
     void PutLong(uLong value);
     int DoFlush(int nFlush);
     void TakeFile(CFile* pFile, UINT nMode, int nLevel);
+    UINT ReadMore(void* lpBuf, UINT nCount);
 
     CFile* m_pFile;
     z_stream m_stream;
@@ -77,4 +83,5 @@ protected:
     int m_bOwnsWrapper;
     int m_bCoderStarted;
     int m_bMemberDone;   // reading: inflate reached the end of a member
+    uLong m_nReadLimit;  // reading: 0 or the most bytes delivered
 };

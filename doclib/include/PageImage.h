@@ -157,6 +157,8 @@ public:
 
     UINT WriteImageStream(KITBITMAP* bmp, int page, CString name, int bitsPerPixel,
                           int format, int quality);
+    // Refuses a stream whose declared frame is beyond the library's page
+    // limits (Quire.h) before the kit allocates anything.
     UINT ReadImageStream(KITBITMAP* bmp, int page, CString name, int bitsPerPixel);
     // Stores a stream coded beforehand into memory (the luminance coded ahead).
     UINT WriteCodedStream(IStream* pCoded, int page, CString name);
@@ -179,6 +181,11 @@ public:
     CDIB* DecodeDisplay(int page, UINT* code);
     CDIB* DecodePlain(int page);
     CDIB* DecodeGray(int page);
+
+protected:
+    UINT CheckDeclaredSize(IStream* pStream, int page, const CString& name);
+
+public:
 
     // Kit file input and output on an OLE stream (the stream is the user data).
     static int __cdecl StreamOpen(const char* name, int mode, int share, void* user);

@@ -34,6 +34,21 @@ enum
     QUIRE_BADNAME = 10      // not a valid file name
 };
 
+// The largest page image the library accepts: each side at most
+// QUIRE_MAX_PAGE_SIDE pixels and at most QUIRE_MAX_PAGE_PIXELS pixels in all
+// (an A3 page scanned at 600 dpi fits). A stored image that declares more is
+// refused as undecodable (QUIRE_STORAGE) before anything is allocated, and a
+// writer asked for more does not start; a large image (over
+// QUIRE_CHECKED_PAGE_PIXELS) must also fit its page's own rectangle at no
+// more than twice 1200 dpi, or it is refused the same way.
+#define QUIRE_MAX_PAGE_SIDE        20000
+#define QUIRE_MAX_PAGE_PIXELS      72000000
+#define QUIRE_CHECKED_PAGE_PIXELS  16000000
+// The most a hub or page XML member may inflate to (16 MiB, 8 M characters:
+// several times the densest real page); beyond it reading stops with
+// QUIRE_STORAGE.
+#define QUIRE_MAX_XML_BYTES        (16u << 20)
+
 class CBGLookupTbl;
 class CDIB;
 
@@ -56,11 +71,25 @@ public:
 
     virtual void Serialize(CArchive& ar);
 
+    // A document is worked on in memory: Load reads the whole file (held
+    // open, denying other writers, until Close), Create makes the file at
+    // once. Close writes the summary and then the document as a new file
+    // beside the old one, flushed and moved over it, so that a full disk or
+    // any other failed write leaves the file as it was and no temporary file
+    // behind. A file that cannot be opened for writing (held by another
+    // handle that denies writing, or not writable for this user) loads
+    // read-only.
     UINT Create(const char* path);
     UINT Load(const char* path);
-    // Releases everything; writes the summary unless read-only. Returns 0,
-    // or 4 when the summary could not be written.
+    // Releases everything; writes the summary and the file unless read-only.
+    // Returns 0, or 4 when either could not be written (the file is then as
+    // it was before).
     UINT Close();
+    // Releases everything without writing: the file stays as it was.
+    void Discard();
+    // Writes the summary and the file now, as Close does, and stays open.
+    // 0, or 4 when either failed (the file is then as it was before).
+    UINT Save();
 
     IStorage* GetRootStorage() const { return m_pRootStorage; }
     CString GetURL() const { return m_strPath; }
@@ -162,7 +191,15 @@ protected:
     BOOL RenameElement(const char* from, const char* to);
     void SetNumPages(UINT n);
 
+    // The document in memory, and the file it came from or goes to.
+    UINT WriteBack();
+    BOOL HoldFile();
+    void ReleaseMemory();
+
     CSummary m_summary;
+    ILockBytes* m_pLockBytes;      // the compound file's bytes in memory
+    CString m_strFile;             // written back by Close; empty for none
+    HANDLE m_hFile;                // held while loaded, denying other writers
     CPtrList m_LUTList;            // CBGLookupTbl*, one per page of a copy
     CString m_strPath;
     IStorage* m_pRootStorage;

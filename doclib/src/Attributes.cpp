@@ -1,12 +1,17 @@
 // Attribute maps, the exported C-string hash and equality, and name pools.
 #include "Attributes.h"
 
+#include "QuireXML.h"
+
 #include <afxarchive.h>
 
 #include <mbstring.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -84,6 +89,95 @@ CMapNameToString CAttributes::c_Attributes(10);
 namespace
 {
 enum { AttributeBuckets = 5, AssocBlock = 10 };
+
+// The process-wide pools keep 17 buckets' worth of meaning (two names that
+// differ only in case are one name when they fall into the same of 17
+// buckets) but a table of 17 x 991 buckets, so that a document with many
+// distinct names reads in linear time: names in one large bucket are in one
+// of the 17 too, and an index of the 17 buckets' case-folded names finds a
+// variant in another large bucket.
+enum { NameBuckets = 17, PoolBuckets = 17 * 991 };
+
+std::string Folded(LPCSTR name, UINT bucket);
+
+struct PoolIndex
+{
+    std::unordered_map<std::string, LPCSTR> names;   // folded, bucket -> pooled
+};
+
+// Index of one of the two static pools; NULL for any other pool.
+PoolIndex* IndexOf(const CMapNameToString& pool)
+{
+    static PoolIndex* attributes = new PoolIndex;
+    static PoolIndex* tags = new PoolIndex;
+    if (&pool == &CAttributes::c_Attributes)
+        return attributes;
+    if (&pool == &CQuireXMLNode::c_Tags)
+        return tags;
+    return NULL;
+}
+
+std::string IndexKey(LPCSTR name)
+{
+    return Folded(name, HashKey<LPCSTR>(name) % NameBuckets);
+}
+
+struct PoolTable
+{
+    PoolTable()
+    {
+        CAttributes::c_Attributes.InitHashTable(PoolBuckets, FALSE);
+    }
+} s_poolTable;
+
+// The pooled form of a name, if the pool holds one.
+BOOL LookupPooled(const CMapNameToString& pool, LPCSTR name, CString& pooled)
+{
+    PoolIndex* index = IndexOf(pool);
+    if (index == NULL)
+        return pool.Lookup(name, pooled);
+    auto it = index->names.find(IndexKey(name));
+    return it != index->names.end() && pool.Lookup(it->second, pooled);
+}
+
+// How many map pairs hold each pooled attribute name.
+std::unordered_map<LPCSTR, unsigned>& Uses()
+{
+    // Never destroyed: maps in other static objects may let go of names
+    // while the process ends.
+    static std::unordered_map<LPCSTR, unsigned>* uses =
+        new std::unordered_map<LPCSTR, unsigned>;
+    return *uses;
+}
+
+void Hold(LPCSTR pooled)
+{
+    ++Uses()[pooled];
+}
+
+// The last holder gone, the name leaves the pool (its text lives on in any
+// string still handed out for it).
+void Let(LPCSTR pooled)
+{
+    auto it = Uses().find(pooled);
+    if (it == Uses().end() || --it->second != 0)
+        return;
+    Uses().erase(it);
+    IndexOf(CAttributes::c_Attributes)->names.erase(IndexKey(pooled));
+    CAttributes::c_Attributes.RemoveKey(pooled);
+}
+
+// The name as the comparison of names sees it: ASCII letters without case.
+std::string Folded(LPCSTR name, UINT bucket)
+{
+    std::string f(name);
+    for (char& c : f)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+    f.push_back('\0');
+    f.append((const char*)&bucket, sizeof(bucket));
+    return f;
+}
 }
 
 CAttributes::CAttributes() : CMapNameToString(AssocBlock)
@@ -119,9 +213,24 @@ void CAttributes::Copy(const CAttributes& other)
         LPCSTR name;
         CString value;
         other.GetNextAssoc(pos, name, value);
-        // Names are pooled already: keep the pointer, copy the value.
-        (*this)[name] = value;
+        // Names are pooled already and distinct in a map of the same size:
+        // keep the pointer, copy the value.
+        AddNew(name, value);
     }
+}
+
+void CAttributes::AddNew(LPCSTR pooled, const CString& value)
+{
+    if (m_pHashTable == NULL)
+        InitHashTable(m_nHashTableSize);
+    UINT nHash = HashKey<LPCSTR>(pooled) % m_nHashTableSize;
+    CAssoc* pAssoc = NewAssoc();
+    pAssoc->nHashValue = nHash;
+    pAssoc->key = pooled;
+    pAssoc->value = value;
+    pAssoc->pNext = m_pHashTable[nHash];
+    m_pHashTable[nHash] = pAssoc;
+    Hold(pooled);
 }
 
 // A name is stored in its pooled form, which may differ in case from the
@@ -131,7 +240,7 @@ BOOL CAttributes::Find(LPCSTR name, CString& value) const
     if (CMapNameToString::Lookup(name, value))
         return TRUE;
     CString pooled;
-    if (name == NULL || !c_Attributes.Lookup(name, pooled) || (LPCSTR)pooled == name)
+    if (name == NULL || !LookupPooled(c_Attributes, name, pooled) || (LPCSTR)pooled == name)
         return FALSE;
     return CMapNameToString::Lookup(pooled, value);
 }
@@ -169,15 +278,15 @@ void CAttributes::SetAttr(LPCSTR name, const CString& value)
     CString pooled;
     GlobalAttr(name, pooled);
     LPCSTR key = pooled;
+    int before = GetCount();
     (*this)[key] = value;
+    if (GetCount() != before)
+        Hold(key);
 }
 
 void CAttributes::SetAttr(LPCSTR name, LPCSTR value)
 {
-    CString pooled;
-    GlobalAttr(name, pooled);
-    LPCSTR key = pooled;
-    (*this)[key] = value;
+    SetAttr(name, CString(value));
 }
 
 void CAttributes::SetAttr(LPCSTR name, int value)
@@ -200,11 +309,17 @@ BOOL CAttributes::IsEmpty() const
 
 BOOL CAttributes::RemoveKey(LPCSTR name)
 {
+    UINT nHash;
+    CAssoc* pAssoc = GetAssocAt(name, nHash);
     CString pooled;
-    if (!CMapNameToString::RemoveKey(name) &&
-        (name == NULL || !c_Attributes.Lookup(name, pooled) || (LPCSTR)pooled == name ||
-         !CMapNameToString::RemoveKey(pooled)))
+    if (pAssoc == NULL && name != NULL && LookupPooled(c_Attributes, name, pooled) &&
+        (LPCSTR)pooled != name)
+        pAssoc = GetAssocAt(pooled, nHash);
+    if (pAssoc == NULL)
         return FALSE;
+    LPCSTR key = pAssoc->key;
+    CMapNameToString::RemoveKey(key);
+    Let(key);
     // The table goes with the last pair, so empty maps cost nothing.
     if (CMapNameToString::IsEmpty())
         RemoveAll();
@@ -213,7 +328,15 @@ BOOL CAttributes::RemoveKey(LPCSTR name)
 
 void CAttributes::RemoveAll()
 {
+    std::vector<LPCSTR> keys;
+    keys.reserve(GetCount());
+    if (m_pHashTable != NULL)
+        for (UINT n = 0; n < m_nHashTableSize; n++)
+            for (CAssoc* p = m_pHashTable[n]; p != NULL; p = p->pNext)
+                keys.push_back(p->key);
     CMapNameToString::RemoveAll();
+    for (LPCSTR key : keys)
+        Let(key);
 }
 
 POSITION CAttributes::GetStartPosition() const
@@ -265,7 +388,7 @@ void CAttributes::InternIn(CMapNameToString& pool, LPCSTR name, CString& pooled)
 {
     if (name == NULL)
         name = "";
-    if (pool.Lookup(name, pooled))
+    if (LookupPooled(pool, name, pooled))
         return;
     // The entry's key is the text buffer of its own value, shared with the
     // string handed back.
@@ -273,9 +396,51 @@ void CAttributes::InternIn(CMapNameToString& pool, LPCSTR name, CString& pooled)
     LPCSTR key = entry;
     pool[key] = entry;
     pooled = entry;
+    if (PoolIndex* index = IndexOf(pool))
+        index->names[IndexKey(key)] = key;
 }
 
 void CAttributes::GlobalAttr(LPCSTR name, CString& pooled)
 {
     InternIn(c_Attributes, name, pooled);
+}
+
+// ---------------------------------------------------------------------------
+// Filling a map with many pairs
+
+namespace
+{
+// Bucket and folded form of every name set so far: a pair whose name is
+// new by these goes in without a walk of its chain.
+typedef std::unordered_set<std::string> SeenNames;
+}
+
+CAttrBuilder::CAttrBuilder(CAttributes& target) : m_target(target), m_pSeen(new SeenNames)
+{
+    SeenNames* seen = static_cast<SeenNames*>(m_pSeen);
+    POSITION pos = target.GetStartPosition();
+    while (pos != NULL)
+    {
+        LPCSTR name;
+        CString value;
+        target.GetNextAssoc(pos, name, value);
+        seen->insert(Folded(name, HashKey<LPCSTR>(name) % target.GetHashTableSize()));
+    }
+}
+
+CAttrBuilder::~CAttrBuilder()
+{
+    delete static_cast<SeenNames*>(m_pSeen);
+}
+
+void CAttrBuilder::SetAttr(LPCSTR name, LPCSTR value)
+{
+    CString pooled;
+    CAttributes::GlobalAttr(name, pooled);
+    LPCSTR key = pooled;
+    SeenNames* seen = static_cast<SeenNames*>(m_pSeen);
+    if (seen->insert(Folded(key, HashKey<LPCSTR>(key) % m_target.GetHashTableSize())).second)
+        m_target.AddNew(key, CString(value));
+    else
+        m_target.SetAttr(key, value);   // a repeated name: the usual way
 }

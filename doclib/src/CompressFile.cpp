@@ -73,6 +73,7 @@ void CCompressFile::Setup()
     m_bOwnsWrapper = FALSE;
     m_bCoderStarted = FALSE;
     m_bMemberDone = FALSE;
+    m_nReadLimit = 0;
 }
 
 void CCompressFile::SetFilePath(LPCTSTR lpszNewName)
@@ -297,6 +298,25 @@ void CCompressFile::CheckHeader()
 }
 
 UINT CCompressFile::Read(void* lpBuf, UINT nCount)
+{
+    if (m_nReadLimit == 0)
+        return ReadMore(lpBuf, nCount);
+    // One byte past the limit tells a stream that is too long from one that
+    // ends exactly there.
+    uLong room = m_stream.total_out < m_nReadLimit ? m_nReadLimit - m_stream.total_out : 0;
+    if (nCount > room + 1)
+        nCount = (UINT)(room + 1);
+    UINT got = ReadMore(lpBuf, nCount);
+    if (m_stream.total_out > m_nReadLimit)
+    {
+        m_nStatus = StatusTooLong;
+        got -= (UINT)(m_stream.total_out - m_nReadLimit) < got
+                   ? (UINT)(m_stream.total_out - m_nReadLimit) : got;
+    }
+    return got;
+}
+
+UINT CCompressFile::ReadMore(void* lpBuf, UINT nCount)
 {
     if (m_nMode != ModeRead || m_pFile == NULL || m_nStatus != StatusOk || nCount == 0)
         return 0;

@@ -6,11 +6,30 @@
 #include "FlatDocState.h"
 #include "Quire.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace
 {
+// Runs an export's body; an exception of any kind becomes `failure`.
+template <class Body> UINT Guarded(UINT failure, Body body)
+{
+    try
+    {
+        return body();
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+    }
+    catch (...)
+    {
+    }
+    return failure;
+}
+
 CQuire* g_pCurrent = NULL;
 unsigned g_generation = 0;
 
@@ -75,6 +94,24 @@ public:
         m_bOpen = FALSE;
         return m_quire.Close();
     }
+    // Leaves the file as it was: nothing of a failed operation is written.
+    void Discard()
+    {
+        if (m_bOpen)
+            m_quire.Discard();
+        m_bOpen = FALSE;
+    }
+    // Writes the document when everything before succeeded, else discards
+    // it; the first failure is the answer.
+    UINT Finish(UINT code)
+    {
+        if (code != QUIRE_OK)
+        {
+            Discard();
+            return code;
+        }
+        return Close();
+    }
     CQuire* operator->() { return &m_quire; }
     CQuire* Get() { return &m_quire; }
 
@@ -134,12 +171,6 @@ UINT CopySummaryFields(CSummary* from, CSummary* to)
     ok = to->RecordCreateDate() && ok;
     return ok ? (UINT)QUIRE_OK : (UINT)QUIRE_FAILED;
 }
-
-// The first failure of two steps.
-UINT FirstFailure(UINT first, UINT second)
-{
-    return first != QUIRE_OK ? first : second;
-}
 }
 
 namespace QuireFlat
@@ -158,7 +189,7 @@ unsigned Generation()
 // ---------------------------------------------------------------------------
 // Current document
 
-extern "C" UINT __cdecl Create(const char* path)
+static UINT CreateImpl(const char* path)
 {
     QUIRE_MODULE_STATE();
     return OpenCurrent(path, OpenByCreate);
@@ -169,7 +200,7 @@ extern "C" UINT __cdecl CreateA(const char* path)
     return Create(path);
 }
 
-extern "C" UINT __cdecl Load(const char* path)
+static UINT LoadImpl(const char* path)
 {
     QUIRE_MODULE_STATE();
     return OpenCurrent(path, OpenByLoad);
@@ -198,7 +229,7 @@ extern "C" int __cdecl GetResolution(void)
     return 150;
 }
 
-extern "C" UINT __cdecl GetThumbnailHDIB(HGLOBAL* pOut, int page)
+static UINT GetThumbnailHDIBImpl(HGLOBAL* pOut, int page)
 {
     QUIRE_MODULE_STATE();
     if (pOut != NULL)
@@ -219,7 +250,7 @@ extern "C" UINT __cdecl GetNumPages(long* pCount)
     return 1;
 }
 
-extern "C" UINT __cdecl GetPageDIB(int page, HGLOBAL* pOut)
+static UINT GetPageDIBImpl(int page, HGLOBAL* pOut)
 {
     QUIRE_MODULE_STATE();
     if (g_pCurrent == NULL)
@@ -235,7 +266,7 @@ extern "C" UINT __cdecl GetPageDIB(int page, HGLOBAL* pOut)
     return code;
 }
 
-extern "C" UINT __cdecl PageDIB(const char* bitmapFile)
+static UINT PageDIBImpl(const char* bitmapFile)
 {
     QUIRE_MODULE_STATE();
     if (g_pCurrent == NULL || bitmapFile == NULL)
@@ -260,7 +291,7 @@ extern "C" UINT __cdecl PageDIB(const char* bitmapFile)
 // ---------------------------------------------------------------------------
 // Page operations on files
 
-extern "C" UINT __cdecl UnStack(const char* path)
+static UINT UnStackImpl(const char* path)
 {
     QUIRE_MODULE_STATE();
     if (path == NULL)
@@ -273,7 +304,10 @@ extern "C" UINT __cdecl UnStack(const char* path)
     if (source->IsReadOnly() || pages <= 1)
         return QUIRE_STORAGE;
 
+    // The source is written only once every page has its file; a failure on
+    // the way removes the files made so far and leaves the source as it was.
     CString base = path;
+    std::vector<CString> made;
     for (int i = 1; i <= pages && code == QUIRE_OK; i++)
     {
         CString name = NumberedName(base, i);
@@ -286,12 +320,17 @@ extern "C" UINT __cdecl UnStack(const char* path)
         code = dest.Create(name);
         if (code != QUIRE_OK)
             break;
+        made.push_back(name);
         code = source->MovePage(1, dest.Get());
         if (code == QUIRE_OK)
             code = CopySummaryFields(source->GetSummary(), dest->GetSummary());
-        code = FirstFailure(code, dest.Close());
+        code = dest.Finish(code);
     }
-    return FirstFailure(code, source.Close());
+    code = source.Finish(code);
+    if (code != QUIRE_OK)
+        for (size_t i = 0; i < made.size(); i++)
+            DeleteFileA(made[i]);
+    return code;
 }
 
 extern "C" UINT __cdecl UnStackA(const char* path)
@@ -299,7 +338,7 @@ extern "C" UINT __cdecl UnStackA(const char* path)
     return UnStack(path);
 }
 
-extern "C" UINT __cdecl Append(const char* destPath, const char* srcPath)
+static UINT AppendImpl(const char* destPath, const char* srcPath)
 {
     QUIRE_MODULE_STATE();
     if (destPath == NULL || srcPath == NULL)
@@ -317,8 +356,9 @@ extern "C" UINT __cdecl Append(const char* destPath, const char* srcPath)
     int pages = (int)source->GetNumPages();
     for (int page = 1; page <= pages && code == QUIRE_OK; page++)
         code = source->CopyPage(page, dest.Get());
-    code = FirstFailure(code, source.Close());
-    return FirstFailure(code, dest.Close());
+    // The source is only read: it is not written back.
+    source.Discard();
+    return dest.Finish(code);
 }
 
 extern "C" UINT __cdecl AppendA(const char* destPath, const char* srcPath)
@@ -326,7 +366,7 @@ extern "C" UINT __cdecl AppendA(const char* destPath, const char* srcPath)
     return Append(destPath, srcPath);
 }
 
-extern "C" UINT __cdecl PopTopPage(const char* srcPath, const char* newPath)
+static UINT PopTopPageImpl(const char* srcPath, const char* newPath)
 {
     QUIRE_MODULE_STATE();
     if (srcPath == NULL || newPath == NULL)
@@ -337,12 +377,18 @@ extern "C" UINT __cdecl PopTopPage(const char* srcPath, const char* newPath)
         return code;
     CScopedQuire dest;
     code = dest.Create(newPath);
-    if (code == QUIRE_OK)
+    if (code != QUIRE_OK)
     {
-        code = source->MovePage(1, dest.Get());
-        code = FirstFailure(code, dest.Close());
+        source.Discard();
+        return code;
     }
-    return FirstFailure(code, source.Close());
+    code = dest.Finish(source->MovePage(1, dest.Get()));
+    code = source.Finish(code);
+    // The page is in one file only: a source that could not be written keeps
+    // it, and the new file goes.
+    if (code != QUIRE_OK)
+        DeleteFileA(newPath);
+    return code;
 }
 
 extern "C" UINT __cdecl PopTopPageA(const char* srcPath, const char* newPath)
@@ -350,7 +396,7 @@ extern "C" UINT __cdecl PopTopPageA(const char* srcPath, const char* newPath)
     return PopTopPage(srcPath, newPath);
 }
 
-extern "C" UINT __cdecl MoveToPage(const char* path, int from, int to)
+static UINT MoveToPageImpl(const char* path, int from, int to)
 {
     QUIRE_MODULE_STATE();
     if (path == NULL)
@@ -359,8 +405,7 @@ extern "C" UINT __cdecl MoveToPage(const char* path, int from, int to)
     UINT code = doc.Load(path);
     if (code != QUIRE_OK)
         return code;
-    code = doc->MovePage(from, to);
-    return FirstFailure(code, doc.Close());
+    return doc.Finish(doc->MovePage(from, to));
 }
 
 extern "C" UINT __cdecl MoveToPageA(const char* path, int from, int to)
@@ -368,7 +413,7 @@ extern "C" UINT __cdecl MoveToPageA(const char* path, int from, int to)
     return MoveToPage(path, from, to);
 }
 
-extern "C" UINT __cdecl RemovePage(const char* path, int page)
+static UINT RemovePageImpl(const char* path, int page)
 {
     QUIRE_MODULE_STATE();
     if (path == NULL)
@@ -380,7 +425,7 @@ extern "C" UINT __cdecl RemovePage(const char* path, int page)
     // A document keeps at least one page.
     if (doc->GetNumPages() > 1)
         code = doc->RemovePage(page);
-    return FirstFailure(code, doc.Close());
+    return doc.Finish(code);
 }
 
 extern "C" UINT __cdecl RemovePageA(const char* path, int page)
@@ -405,4 +450,58 @@ extern "C" void __cdecl reNumberPage(CQuireXMLNode* node, UINT page)
         if (!child->GetAttr("PAGE", held) || held != page)
             child->SetAttr("PAGE", number);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The exports: nothing thrown inside one leaves it; out of memory or any
+// other exception is the answer given here.
+
+extern "C" UINT __cdecl Create(const char* path)
+{
+    return Guarded(QUIRE_NODOC, [&] { return CreateImpl(path); });
+}
+
+extern "C" UINT __cdecl Load(const char* path)
+{
+    return Guarded(QUIRE_NODOC, [&] { return LoadImpl(path); });
+}
+
+extern "C" UINT __cdecl GetThumbnailHDIB(HGLOBAL* pOut, int page)
+{
+    return Guarded(QUIRE_NOMEMORY, [&] { return GetThumbnailHDIBImpl(pOut, page); });
+}
+
+extern "C" UINT __cdecl GetPageDIB(int page, HGLOBAL* pOut)
+{
+    return Guarded(QUIRE_NOMEMORY, [&] { return GetPageDIBImpl(page, pOut); });
+}
+
+extern "C" UINT __cdecl PageDIB(const char* bitmapFile)
+{
+    return Guarded(QUIRE_NOMEMORY, [&] { return PageDIBImpl(bitmapFile); });
+}
+
+extern "C" UINT __cdecl UnStack(const char* path)
+{
+    return Guarded(QUIRE_NOMEMORY, [&] { return UnStackImpl(path); });
+}
+
+extern "C" UINT __cdecl Append(const char* destPath, const char* srcPath)
+{
+    return Guarded(QUIRE_NOMEMORY, [&] { return AppendImpl(destPath, srcPath); });
+}
+
+extern "C" UINT __cdecl PopTopPage(const char* srcPath, const char* newPath)
+{
+    return Guarded(QUIRE_NOMEMORY, [&] { return PopTopPageImpl(srcPath, newPath); });
+}
+
+extern "C" UINT __cdecl MoveToPage(const char* path, int from, int to)
+{
+    return Guarded(QUIRE_NOMEMORY, [&] { return MoveToPageImpl(path, from, to); });
+}
+
+extern "C" UINT __cdecl RemovePage(const char* path, int page)
+{
+    return Guarded(QUIRE_NOMEMORY, [&] { return RemovePageImpl(path, page); });
 }

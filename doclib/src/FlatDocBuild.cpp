@@ -10,6 +10,7 @@
 #include "FlatDocState.h"
 #include "Quire.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -252,11 +253,52 @@ extern "C" UINT __cdecl BeginQuireDoc(void)
         return QUIRE_STORAGE;
     FLAT_BUILD_TRY
     ForgetAll();
-    g_build.pHub = new CQuireXMLRoot("TESSARY");
+    // Pages built into a document that has pages join its hub: a new hub
+    // would drop the records of the pages already there.
+    CQuire* doc = QuireFlat::Current();
+    CQuireXMLRoot* hub = NULL;
+    if (doc->GetNumPages() > 0 && doc->GetHub(&hub) == QUIRE_OK && hub != NULL &&
+        hub->GetDocument()->GetTag() == "TESSARY")
+        g_build.pHub = hub;
+    else
+    {
+        delete hub;
+        g_build.pHub = new CQuireXMLRoot("TESSARY");
+    }
     g_build.generation = QuireFlat::Generation();
     return QUIRE_OK;
     FLAT_BUILD_CATCH
 }
+
+namespace
+{
+// Page-adaptor records of pages from `from` on name the page one further,
+// as the page storages have just moved up.
+void ShiftPageRecords(CQuireXMLNode* hub, int from)
+{
+    CListQuireXMLNode* records = hub->GetChildren();
+    for (POSITION pos = records->GetHeadPosition(); pos != NULL;)
+    {
+        CQuireXMLNode* record = records->GetNext(pos);
+        CQuireXMLNode* options = record->GetHead();
+        if (record->GetTag() != "MEDIAADAPTOR" || options == NULL ||
+            options->GetTag() != "OPTIONS")
+            continue;
+        CListQuireXMLNode* pairs = options->GetChildren();
+        for (POSITION p = pairs->GetHeadPosition(); p != NULL;)
+        {
+            CQuireXMLNode* name = pairs->GetNext(p);
+            CQuireXMLNode* value = p != NULL ? pairs->GetAt(p) : NULL;
+            if (name->GetTag() != "NAME" || name->GetContent().CompareNoCase("PAGE") != 0 ||
+                value == NULL || value->GetTag() != "VALUE")
+                continue;
+            int n = atoi(value->GetContent());
+            if (n >= from)
+                value->SetContent(Number(n + 1));
+        }
+    }
+}
+} // namespace
 
 extern "C" UINT __cdecl BeginQuirePage(int index, RECT* page)
 {
@@ -273,6 +315,7 @@ extern "C" UINT __cdecl BeginQuirePage(int index, RECT* page)
     if (doc->InsertPage(index, STGM_READWRITE) == NULL)
         return QUIRE_STORAGE;
     g_build.pageIndex = index;
+    ShiftPageRecords(g_build.pHub->GetDocument(), index);
 
     CQuireXMLNode* record = new CQuireXMLNode("MEDIAADAPTOR", "CMediaAdaptorNLM",
                                               g_build.pHub->GetDocument());
@@ -446,6 +489,9 @@ extern "C" UINT __cdecl EndQuireDoc(void)
     if (!HubReady() || g_build.pageIndex != 0)
         return QUIRE_STORAGE;
     FLAT_BUILD_TRY
-    return doc->SaveHub(g_build.pHub);
+    UINT code = doc->SaveHub(g_build.pHub);
+    // The document goes to its file now, so that a failed write (a full
+    // disk) is this call's answer and not lost in Close.
+    return code == QUIRE_OK ? doc->Save() : code;
     FLAT_BUILD_CATCH
 }

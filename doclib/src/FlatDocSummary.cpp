@@ -257,7 +257,8 @@ extern "C" UINT __cdecl SaveSummary(void)
     CQuire* doc = QuireFlat::Current();
     if (doc == NULL || doc->GetRootStorage() == NULL)
         return 0;
-    return doc->GetSummary()->Save(doc->GetRootStorage()) ? 1 : 0;
+    // Written to the file at once, so that a failed write is answered here.
+    return doc->Save() == QUIRE_OK ? 1 : 0;
 }
 
 extern "C" void __cdecl StartEditTimeCount(void)

@@ -429,6 +429,98 @@ UINT CPageImageCodec::WriteCodedStream(IStream* pCoded, int page, CString name)
     return ok ? QUIRE_OK : QUIRE_STORAGE;
 }
 
+namespace
+{
+ULONG ReadAt(IStream* s, ULONGLONG at, BYTE* out, ULONG n)
+{
+    LARGE_INTEGER pos;
+    pos.QuadPart = (LONGLONG)at;
+    ULONG got = 0;
+    if (FAILED(s->Seek(pos, STREAM_SEEK_SET, NULL)) || FAILED(s->Read(out, n, &got)))
+        return 0;
+    return got;
+}
+
+// The frame size an image stream declares in its JBIG header or JPEG frame
+// header, read without decoding; false for anything else.
+bool DeclaredSize(IStream* s, ULONGLONG* w, ULONGLONG* h)
+{
+    BYTE b[20];
+    ULONG n = ReadAt(s, 0, b, sizeof(b));
+    if (n == 20 && b[0] == 0 && b[3] == 0)
+    {
+        *w = ((ULONGLONG)b[4] << 24) | (b[5] << 16) | (b[6] << 8) | b[7];
+        *h = ((ULONGLONG)b[8] << 24) | (b[9] << 16) | (b[10] << 8) | b[11];
+        return true;
+    }
+    if (n < 4 || b[0] != 0xFF || b[1] != 0xD8)
+        return false;
+    ULONGLONG at = 2;
+    for (int markers = 0; markers < 4096; markers++)
+    {
+        if (ReadAt(s, at, b, 9) < 4 || b[0] != 0xFF)
+            return false;
+        BYTE m = b[1];
+        if (m == 0xFF)   // fill byte
+        {
+            at += 1;
+            continue;
+        }
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7))
+        {
+            at += 2;
+            continue;
+        }
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC)
+        {
+            *h = (b[5] << 8) | b[6];
+            *w = (b[7] << 8) | b[8];
+            return true;
+        }
+        if (m == 0xD9 || m == 0xDA)
+            return false;
+        at += 2 + ((b[2] << 8) | b[3]);
+    }
+    return false;
+}
+
+// Largest side in pixels a page's own rectangle (1/1440 inch) allows: twice
+// what a 1200 dpi scan of it holds. 0 when the page does not say.
+ULONGLONG PageAllows(CQuire* doc, int page, bool wide)
+{
+    CQuireXMLRoot* tree = NULL;
+    if (doc->GetPage(page, &tree) != QUIRE_OK || tree == NULL)
+        return 0;
+    ULONGLONG allowed = 0;
+    CQuireXMLNode* rect = tree->FindFromXPath("/NETLEAF/PAGE/RECT");
+    int twips = 0;
+    if (rect != NULL && rect->GetAttr(wide ? "WIDTH" : "HEIGHT", twips) && twips > 0)
+        allowed = (ULONGLONG)twips * 2400 / 1440 + 1;
+    delete tree;
+    return allowed;
+}
+} // namespace
+
+UINT CPageImageCodec::CheckDeclaredSize(IStream* pStream, int page, const CString& name)
+{
+    ULONGLONG w = 0, h = 0;
+    if (!DeclaredSize(pStream, &w, &h))
+        return QUIRE_OK;   // the codec judges it
+    LARGE_INTEGER start;
+    start.QuadPart = 0;
+    pStream->Seek(start, STREAM_SEEK_SET, NULL);
+    if (w > QUIRE_MAX_PAGE_SIDE || h > QUIRE_MAX_PAGE_SIDE || w * h > QUIRE_MAX_PAGE_PIXELS)
+        return QUIRE_STORAGE;
+    if (w * h > QUIRE_CHECKED_PAGE_PIXELS && name.CompareNoCase("Y.JBG") == 0)
+    {
+        ULONGLONG maxW = PageAllows(m_pQuire, page, true);
+        ULONGLONG maxH = PageAllows(m_pQuire, page, false);
+        if ((maxW != 0 && w > maxW) || (maxH != 0 && h > maxH))
+            return QUIRE_STORAGE;
+    }
+    return QUIRE_OK;
+}
+
 UINT CPageImageCodec::ReadImageStream(KITBITMAP* bmp, int page, CString name, int bitsPerPixel)
 {
     std::memset(bmp, 0, sizeof(*bmp));
@@ -436,6 +528,12 @@ UINT CPageImageCodec::ReadImageStream(KITBITMAP* bmp, int page, CString name, in
     IStream* pStream = m_pQuire->GetImageStream(page, STGM_READ, name, &code);
     if (pStream == NULL)
         return code != QUIRE_OK ? code : (UINT)QUIRE_STORAGE;
+    code = CheckDeclaredSize(pStream, page, name);
+    if (code != QUIRE_OK)
+    {
+        pStream->Release();
+        return code;
+    }
     KitRedirectIO(StreamOpen, StreamRead, StreamWrite, StreamSeek, StreamClose, pStream);
     int rc = KitLoadFile(name, bmp, bitsPerPixel, KIT_ORDER_BGRORGRAY, NULL);
     KitRedirectIO(NULL, NULL, NULL, NULL, NULL, NULL);
@@ -476,7 +574,8 @@ CPageImageWriter* CPageImageCodec::StartSave(int page, int width, int height, in
 {
     int w = width < 0 ? -width : width;
     int h = height < 0 ? -height : height;
-    if (w == 0 || h == 0 || w > KIT_MAX_DIMENSION || h > KIT_MAX_DIMENSION)
+    if (w == 0 || h == 0 || w > QUIRE_MAX_PAGE_SIDE || h > QUIRE_MAX_PAGE_SIDE ||
+        (ULONGLONG)w * (ULONGLONG)h > QUIRE_MAX_PAGE_PIXELS)
         return NULL;
     CPageImageWriter* p = new (std::nothrow) CPageImageWriter;
     if (p == NULL)

@@ -314,6 +314,12 @@ UINT CPageImageCodec::ReadImageRows(int page, CString name, KITROWSPROC proc, vo
     IStream* pStream = m_pQuire->GetImageStream(page, STGM_READ, name, &code);
     if (pStream == NULL)
         return code != QUIRE_OK ? code : (UINT)QUIRE_STORAGE;
+    code = CheckDeclaredSize(pStream, page, name);
+    if (code != QUIRE_OK)
+    {
+        pStream->Release();
+        return code;
+    }
     KitRedirectIO(StreamOpen, StreamRead, StreamWrite, StreamSeek, StreamClose, pStream);
     *kitResult = KitLoadFileRows(name, proc, user);
     KitRedirectIO(NULL, NULL, NULL, NULL, NULL, NULL);

@@ -8,6 +8,7 @@
 #include <wchar.h>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 IMPLEMENT_SERIAL(CQuire, CObject, 1)
@@ -15,6 +16,8 @@ IMPLEMENT_SERIAL(CQuire, CObject, 1)
 namespace
 {
 const DWORD kModeCreateFile = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
+// Documents are read into memory whole; larger files are refused.
+const DWORD kMaxDocumentBytes = 1u << 30;
 const WCHAR kHubName[] = L"HUB";
 
 // Wide form of an ANSI path; FALSE when it is no valid name.
@@ -210,18 +213,6 @@ private:
     std::vector<DWORD> m_fat;
 };
 
-// Writes a file's buffers to disk.
-BOOL FlushFile(const char* path)
-{
-    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, NULL);
-    if (h == INVALID_HANDLE_VALUE)
-        return FALSE;
-    BOOL ok = FlushFileBuffers(h);
-    CloseHandle(h);
-    return ok;
-}
-
 // A fresh file name in the folder of path.
 BOOL NameBeside(const char* path, CString& temp)
 {
@@ -237,10 +228,154 @@ BOOL NameBeside(const char* path, CString& temp)
     temp = name;
     return TRUE;
 }
+
+// The bytes of a compound file in memory. Space the file grows into reads
+// as zeros, as a file's does: the platform's storage leaves parts of its
+// sectors unwritten, and memory of the process must never reach a file.
+class CMemoryLockBytes : public ILockBytes
+{
+public:
+    CMemoryLockBytes() : m_refs(1), m_data(NULL), m_size(0), m_capacity(0) {}
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv)
+    {
+        if (ppv == NULL)
+            return E_POINTER;
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ILockBytes))
+        {
+            *ppv = static_cast<ILockBytes*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = NULL;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release()
+    {
+        ULONG n = --m_refs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    STDMETHODIMP ReadAt(ULARGE_INTEGER offset, void* pv, ULONG cb, ULONG* pRead)
+    {
+        ULONG n = 0;
+        if (offset.QuadPart < m_size)
+        {
+            ULONGLONG left = m_size - offset.QuadPart;
+            n = cb < left ? cb : (ULONG)left;
+            memcpy(pv, m_data + offset.QuadPart, n);
+        }
+        if (pRead != NULL)
+            *pRead = n;
+        return S_OK;
+    }
+    STDMETHODIMP WriteAt(ULARGE_INTEGER offset, const void* pv, ULONG cb, ULONG* pWritten)
+    {
+        if (pWritten != NULL)
+            *pWritten = 0;
+        ULONGLONG end = offset.QuadPart + cb;
+        if (end > m_size && !Grow(end))
+            return STG_E_MEDIUMFULL;
+        memcpy(m_data + offset.QuadPart, pv, cb);
+        if (pWritten != NULL)
+            *pWritten = cb;
+        return S_OK;
+    }
+    STDMETHODIMP Flush() { return S_OK; }
+    STDMETHODIMP SetSize(ULARGE_INTEGER size)
+    {
+        if (size.QuadPart > m_size)
+            return Grow(size.QuadPart) ? S_OK : STG_E_MEDIUMFULL;
+        m_size = size.QuadPart;
+        return S_OK;
+    }
+    STDMETHODIMP LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) { return S_OK; }
+    STDMETHODIMP UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) { return S_OK; }
+    STDMETHODIMP Stat(STATSTG* st, DWORD)
+    {
+        if (st == NULL)
+            return STG_E_INVALIDPOINTER;
+        memset(st, 0, sizeof(*st));
+        st->type = STGTY_LOCKBYTES;
+        st->cbSize.QuadPart = m_size;
+        return S_OK;
+    }
+
+    const BYTE* Data() const { return m_data; }
+    DWORD Size() const { return (DWORD)m_size; }
+
+private:
+    virtual ~CMemoryLockBytes() { free(m_data); }
+    bool Grow(ULONGLONG size)
+    {
+        if (size > kMaxDocumentBytes)
+            return false;
+        if (size > m_capacity)
+        {
+            ULONGLONG want = m_capacity * 2 > size ? m_capacity * 2 : size;
+            if (want > kMaxDocumentBytes)
+                want = kMaxDocumentBytes;
+            BYTE* p = (BYTE*)realloc(m_data, (size_t)want);
+            if (p == NULL)
+                return false;
+            memset(p + m_capacity, 0, (size_t)(want - m_capacity));
+            m_data = p;
+            m_capacity = want;
+        }
+        // Bytes given up by an earlier shrink read as zeros again.
+        if (size > m_size)
+            memset(m_data + m_size, 0, (size_t)(size - m_size));
+        m_size = size;
+        return true;
+    }
+
+    ULONG m_refs;
+    BYTE* m_data;
+    ULONGLONG m_size, m_capacity;
+};
+
+// The whole file in memory behind an ILockBytes.
+HRESULT ReadIntoMemory(HANDLE file, ILockBytes** ppBytes)
+{
+    *ppBytes = NULL;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size))
+        return STG_E_READFAULT;
+    if (size.QuadPart > (LONGLONG)kMaxDocumentBytes)
+        return STG_E_INSUFFICIENTMEMORY;
+    CMemoryLockBytes* pBytes = new (std::nothrow) CMemoryLockBytes;
+    if (pBytes == NULL)
+        return STG_E_INSUFFICIENTMEMORY;
+    std::vector<BYTE> chunk(1u << 20);
+    ULARGE_INTEGER at;
+    at.QuadPart = 0;
+    for (;;)
+    {
+        DWORD n = 0;
+        if (!ReadFile(file, chunk.data(), (DWORD)chunk.size(), &n, NULL))
+        {
+            pBytes->Release();
+            return STG_E_READFAULT;
+        }
+        if (n == 0)
+            break;
+        if (FAILED(pBytes->WriteAt(at, chunk.data(), n, NULL)))
+        {
+            pBytes->Release();
+            return STG_E_INSUFFICIENTMEMORY;
+        }
+        at.QuadPart += n;
+    }
+    *ppBytes = pBytes;
+    return S_OK;
+}
 }
 
 CQuire::CQuire()
-    : m_LUTList(10), m_pRootStorage(NULL), m_bReadOnly(FALSE),
+    : m_pLockBytes(NULL), m_hFile(INVALID_HANDLE_VALUE), m_LUTList(10), m_pRootStorage(NULL),
+      m_bReadOnly(FALSE),
       m_PageStorages(10), m_ImageStorages(10), m_LUTStorages(10), m_nCopyResult(QUIRE_OK)
 {
     m_PageStorages.InitHashTable(17, FALSE);
@@ -249,7 +384,8 @@ CQuire::CQuire()
 }
 
 CQuire::CQuire(CQuire* pSource, const char* path)
-    : m_LUTList(10), m_pRootStorage(NULL), m_bReadOnly(FALSE),
+    : m_pLockBytes(NULL), m_hFile(INVALID_HANDLE_VALUE), m_LUTList(10), m_pRootStorage(NULL),
+      m_bReadOnly(FALSE),
       m_PageStorages(10), m_ImageStorages(10), m_LUTStorages(10), m_nCopyResult(QUIRE_OK)
 {
     m_PageStorages.InitHashTable(17, FALSE);
@@ -264,6 +400,7 @@ CQuire::~CQuire()
     QUIRE_MODULE_STATE();
     if (m_pRootStorage != NULL)
         Close();
+    ReleaseMemory();
     DeleteLUTList();
     m_PageStorages.RemoveAll();
     m_ImageStorages.RemoveAll();
@@ -308,11 +445,130 @@ UINT CQuire::Close()
     {
         if (!m_bReadOnly && !m_summary.Save(m_pRootStorage))
             result = QUIRE_STORAGE;
+        if (FAILED(m_pRootStorage->Commit(STGC_DEFAULT)))
+            result = QUIRE_STORAGE;
         m_pRootStorage->Release();
         m_pRootStorage = NULL;
     }
+    // Nothing of a document whose summary failed goes to the file.
+    if (result == QUIRE_OK && !m_bReadOnly)
+        result = WriteBack();
+    ReleaseMemory();
     m_bReadOnly = FALSE;
     return result;
+}
+
+UINT CQuire::Save()
+{
+    QUIRE_MODULE_STATE();
+    if (m_pRootStorage == NULL)
+        return QUIRE_NODOC;
+    if (m_bReadOnly)
+        return QUIRE_STORAGE;
+    // Open storages stay open (callers may hold them); they are committed,
+    // children first, before the root.
+    CMapPageToStorage* maps[3] = { &m_LUTStorages, &m_ImageStorages, &m_PageStorages };
+    for (CMapPageToStorage* map : maps)
+        for (POSITION pos = map->GetStartPosition(); pos != NULL;)
+        {
+            int page = 0;
+            IStorage* p = NULL;
+            map->GetNextAssoc(pos, page, p);
+            if (p != NULL)
+                p->Commit(STGC_DEFAULT);
+        }
+    if (!m_summary.Save(m_pRootStorage) || FAILED(m_pRootStorage->Commit(STGC_DEFAULT)))
+        return QUIRE_STORAGE;
+    UINT code = WriteBack();
+    // Held again after the move; without it the file still is the document's.
+    if (code == QUIRE_OK && !m_strFile.IsEmpty() && !HoldFile())
+        code = QUIRE_STORAGE;
+    return code;
+}
+
+void CQuire::Discard()
+{
+    QUIRE_MODULE_STATE();
+    m_strPath.Empty();
+    ReleaseStorageMaps();
+    if (m_pRootStorage != NULL)
+    {
+        m_pRootStorage->Release();
+        m_pRootStorage = NULL;
+    }
+    ReleaseMemory();
+    m_bReadOnly = FALSE;
+}
+
+void CQuire::ReleaseMemory()
+{
+    if (m_pLockBytes != NULL)
+    {
+        m_pLockBytes->Release();
+        m_pLockBytes = NULL;
+    }
+    if (m_hFile != INVALID_HANDLE_VALUE)
+    {
+        CloseHandle(m_hFile);
+        m_hFile = INVALID_HANDLE_VALUE;
+    }
+    m_strFile.Empty();
+}
+
+BOOL CQuire::HoldFile()
+{
+    if (m_hFile != INVALID_HANDLE_VALUE)
+        return TRUE;
+    m_hFile = CreateFileA(m_strFile, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, NULL);
+    return m_hFile != INVALID_HANDLE_VALUE;
+}
+
+// The bytes in memory go to a new file beside the old one, flushed, then
+// moved over it. Any failure leaves the old file and removes the new one.
+UINT CQuire::WriteBack()
+{
+    if (m_pLockBytes == NULL || m_strFile.IsEmpty())
+        return QUIRE_OK;
+    const CMemoryLockBytes* bytes = static_cast<const CMemoryLockBytes*>(m_pLockBytes);
+    CString temp;
+    if (!NameBeside(m_strFile, temp))
+        return QUIRE_STORAGE;
+    HANDLE out = CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                             NULL);
+    BOOL ok = out != INVALID_HANDLE_VALUE;
+    const BYTE* data = bytes->Data();
+    DWORD left = bytes->Size();
+    while (ok && left > 0)
+    {
+        DWORD chunk = left < (1u << 20) ? left : (1u << 20), done = 0;
+        ok = WriteFile(out, data, chunk, &done, NULL) && done == chunk;
+        data += done;
+        left -= done;
+    }
+    if (out != INVALID_HANDLE_VALUE)
+    {
+        if (ok)
+            ok = FlushFileBuffers(out);
+        if (!CloseHandle(out))
+            ok = FALSE;
+    }
+    if (ok)
+    {
+        // Our own handle would stop the move.
+        if (m_hFile != INVALID_HANDLE_VALUE)
+        {
+            CloseHandle(m_hFile);
+            m_hFile = INVALID_HANDLE_VALUE;
+        }
+        ok = MoveFileExA(temp, m_strFile, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    }
+    if (!ok)
+    {
+        DeleteFileA(temp);
+        return QUIRE_STORAGE;
+    }
+    return QUIRE_OK;
 }
 
 UINT CQuire::Create(const char* path)
@@ -323,26 +579,38 @@ UINT CQuire::Create(const char* path)
     if (m_pRootStorage != NULL)
         Close();
     ReleaseStorageMaps();
+    ReleaseMemory();
     m_strPath = path != NULL ? path : "";
     m_pRootStorage = NULL;
     m_summary.Init();
 
-    HRESULT hr;
-    if (path == NULL)
-    {
-        hr = StgCreateDocfile(NULL, kModeCreateFile | STGM_DELETEONRELEASE, 0, &m_pRootStorage);
-    }
-    else
+    m_pLockBytes = new (std::nothrow) CMemoryLockBytes;
+    HRESULT hr = m_pLockBytes != NULL ? S_OK : STG_E_INSUFFICIENTMEMORY;
+    if (SUCCEEDED(hr))
+        hr = StgCreateDocfileOnILockBytes(m_pLockBytes, kModeCreateFile, 0, &m_pRootStorage);
+    if (SUCCEEDED(hr) && path != NULL)
     {
         WCHAR wide[MAX_PATH];
         if (!WidePath(path, wide, MAX_PATH))
             hr = STG_E_INVALIDNAME;
         else
-            hr = StgCreateDocfile(wide, kModeCreateFile, 0, &m_pRootStorage);
+        {
+            // The file is there from now on, as an empty document that
+            // opens (with its summary).
+            m_strFile = path;
+            if (!m_summary.Save(m_pRootStorage))
+                hr = STG_E_WRITEFAULT;
+            m_pRootStorage->Commit(STGC_DEFAULT);
+            if (FAILED(hr) || WriteBack() != QUIRE_OK || !HoldFile())
+                hr = STG_E_WRITEFAULT;
+        }
     }
     if (FAILED(hr) || m_pRootStorage == NULL)
     {
+        if (m_pRootStorage != NULL)
+            m_pRootStorage->Release();
         m_pRootStorage = NULL;
+        ReleaseMemory();
         m_strPath.Empty();
         return QUIRE_NODOC;
     }
@@ -368,6 +636,11 @@ UINT CQuire::Load(const char* path)
 
     // Probe first: a failed probe leaves whatever is open as it was.
     HRESULT hr = StgIsStorageFile(wide);
+    // A file there that the probe cannot open is held by someone else.
+    DWORD attributes = GetFileAttributesW(wide);
+    if (FAILED(hr) && attributes != INVALID_FILE_ATTRIBUTES &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return QUIRE_STORAGE;
     if (hr == STG_E_FILENOTFOUND || hr == STG_E_PATHNOTFOUND
         || hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
         || hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND))
@@ -385,22 +658,43 @@ UINT CQuire::Load(const char* path)
         Close();
     ReleaseStorageMaps();
 
-    IStorage* pRoot = NULL;
+    // Opened for writing and held exclusively, as the platform's storage
+    // holds it; a file that cannot be (another handle denies writing, or
+    // this user may not write it) is opened for reading beside the other
+    // readers and the document is read-only.
     BOOL readOnly = FALSE;
-    hr = StgOpenStorage(wide, NULL, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, NULL, 0, &pRoot);
-    if (FAILED(hr))
+    HANDLE file = CreateFileW(wide, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
     {
-        pRoot = NULL;
-        hr = StgOpenStorage(wide, NULL, STGM_SHARE_EXCLUSIVE | STGM_READ, NULL, 0, &pRoot);
+        file = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
         readOnly = TRUE;
     }
-    if (FAILED(hr) || pRoot == NULL)
+    if (file == INVALID_HANDLE_VALUE)
         return QUIRE_STORAGE;
+    ILockBytes* pBytes = NULL;
+    IStorage* pRoot = NULL;
+    hr = ReadIntoMemory(file, &pBytes);
+    if (SUCCEEDED(hr))
+        hr = StgOpenStorageOnILockBytes(pBytes, NULL,
+                                        STGM_SHARE_EXCLUSIVE |
+                                            (readOnly ? STGM_READ : STGM_READWRITE),
+                                        NULL, 0, &pRoot);
+    if (FAILED(hr) || pRoot == NULL)
+    {
+        if (pBytes != NULL)
+            pBytes->Release();
+        CloseHandle(file);
+        return QUIRE_STORAGE;
+    }
 
     if (!m_summary.Load(pRoot))
     {
         // Nothing of the file is kept, so the same path can be loaded again.
         pRoot->Release();
+        pBytes->Release();
+        CloseHandle(file);
         return QUIRE_FAILED;
     }
 
@@ -423,10 +717,15 @@ UINT CQuire::Load(const char* path)
     if (m_summary.GetNumPages() > elements)
     {
         pRoot->Release();
+        pBytes->Release();
+        CloseHandle(file);
         return QUIRE_FAILED;
     }
 
     m_pRootStorage = pRoot;
+    m_pLockBytes = pBytes;
+    m_hFile = file;
+    m_strFile = path;
     m_bReadOnly = readOnly;
     m_strPath = path;
     return QUIRE_OK;
@@ -476,45 +775,32 @@ UINT CQuire::CopyFrom(CQuire* pSource, const char* path)
     }
 
     // Writing to a path never puts the file there at risk: the copy is
-    // built in a new file in the same folder, completed, flushed and only
-    // then moved over the old one.
-    CString temp;
-    if (!NameBeside(path, temp))
+    // built in memory, then written beside the old file, flushed and only
+    // then moved over it.
+    WCHAR wide[MAX_PATH];
+    if (!WidePath(path, wide, MAX_PATH))
         return QUIRE_NODOC;
-    UINT r = Create(temp);
+    UINT r = Create(NULL);
     if (r != QUIRE_OK)
-    {
-        DeleteFileA(temp);
         return r;
-    }
     r = CopyContents(pSource);
     if (r == QUIRE_OK)
     {
         ReleaseStorageMaps();
-        if (!m_summary.Save(m_pRootStorage))
+        if (!m_summary.Save(m_pRootStorage) || FAILED(m_pRootStorage->Commit(STGC_DEFAULT)))
             r = QUIRE_STORAGE;
     }
-    m_pRootStorage->Release();
-    m_pRootStorage = NULL;
-    m_strPath.Empty();
-    if (r == QUIRE_OK && !FlushFile(temp))
+    if (r == QUIRE_OK)
+    {
+        m_strFile = path;
+        r = WriteBack();
+    }
+    if (r == QUIRE_OK && !HoldFile())
         r = QUIRE_STORAGE;
-    if (r == QUIRE_OK
-        && !MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        r = QUIRE_NODOC;
     if (r != QUIRE_OK)
     {
-        DeleteFileA(temp);
+        Discard();
         return r;
-    }
-
-    WCHAR wide[MAX_PATH];
-    if (!WidePath(path, wide, MAX_PATH)
-        || FAILED(StgOpenStorage(wide, NULL, STGM_SHARE_EXCLUSIVE | STGM_READWRITE, NULL, 0,
-                                 &m_pRootStorage)))
-    {
-        m_pRootStorage = NULL;
-        return QUIRE_STORAGE;
     }
     m_strPath = path;
     return QUIRE_OK;
@@ -531,6 +817,7 @@ UINT CQuire::ReadXML(IStream* pStream, CQuireXMLRoot** ppOut)
     try
     {
         CCompressFile file(pStream, CCompressFile::ModeRead, 0);
+        file.SetReadLimit(QUIRE_MAX_XML_BYTES);
         pRoot = new CQuireXMLRoot;
         code = pRoot->Load(&file);
         if (code == QXML_OK)

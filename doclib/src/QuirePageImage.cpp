@@ -386,7 +386,10 @@ UINT CQuire::FinishSavePageImage(void* handle, int page)
     QUIRE_MODULE_STATE();
     CPageImageCodec codec(this);
     UINT code = codec.FinishSave(static_cast<CPageImageWriter*>(handle));
-    CreateLUT(page);
+    // After a failed start there is no page image: making its table would
+    // create the page (and every page before it) with nothing in it.
+    if (handle != NULL)
+        CreateLUT(page);
     return code;
 }
 

@@ -470,6 +470,10 @@ IStorage* CQuire::InsertPage(int index, DWORD mode)
     int n = (int)GetNumPages();
     if (index > n + 1)
         return NULL;
+    // A summary without its section (a foreign or damaged file) cannot take
+    // the new count; the page would then be numbered over an existing one.
+    if (!m_summary.SetNumPages((ULONG)n))
+        return NULL;
 
     int moved = n;
     for (int i = n; i >= index; i--)
@@ -481,8 +485,10 @@ IStorage* CQuire::InsertPage(int index, DWORD mode)
         moved = i - 1;
     }
     IStorage* p = NULL;
+    // Never over a storage that is there: its page would be lost.
     if (moved < index)
-        CreateSub(m_pRootStorage, GetPageStorageName(index), mode | kCreate, &p);
+        CreateSub(m_pRootStorage, GetPageStorageName(index),
+                  (mode & ~(DWORD)STGM_CREATE) | STGM_SHARE_EXCLUSIVE, &p);
     if (p == NULL)
     {
         // Put the pages back where they were.
@@ -492,7 +498,7 @@ IStorage* CQuire::InsertPage(int index, DWORD mode)
         return NULL;
     }
     m_pRootStorage->Commit(STGC_DEFAULT);
-    SetNumPages((UINT)n + 1);
+    SetNumPages((UINT)n + 1);   // cannot fail: checked above
     m_PageStorages.SetAt(index, p);
     m_pRootStorage->Commit(STGC_DEFAULT);
     return p;

@@ -13,6 +13,16 @@ IMPLEMENT_SERIAL(CQuireXMLRoot, CQuireXMLNode, 1)
 
 CMapNameToString CQuireXMLNode::c_Tags(10);
 
+namespace
+{
+// The tag pool gets the table size of the attribute-name pool
+// (Attributes.cpp), set here after the pool is constructed.
+struct TagTable
+{
+    TagTable() { CQuireXMLNode::c_Tags.InitHashTable(17 * 991, FALSE); }
+} s_tagTable;
+}
+
 // ---------------------------------------------------------------------------
 // CListQuireXMLNode
 

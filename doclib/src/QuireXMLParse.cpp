@@ -539,6 +539,7 @@ int CQuireXMLParseBuffer::ReadAttributes(CAttributes& attributes)
         return QXML_OK;
     WCHAR name[MaxAttrChars + 1];
     WCHAR value[MaxAttrChars + 1];
+    CAttrBuilder builder(attributes);
     for (;;)
     {
         if (CompareStringA("/>") == QXML_EQUAL)
@@ -567,7 +568,7 @@ int CQuireXMLParseBuffer::ReadAttributes(CAttributes& attributes)
         // quotes, with entities for ampersands and single quotes.
         if (quote == '\'')
             valueLength = DecodeQuotedValue(value, valueLength);
-        attributes.SetAttr(ToAnsi(name, nameLength), ToAnsi(value, valueLength));
+        builder.SetAttr(ToAnsi(name, nameLength), ToAnsi(value, valueLength));
         if (CompareChar('>') == QXML_EQUAL)
             return QXML_OK;
     }

@@ -74,6 +74,12 @@ BOOL CBGLookupTbl::LoadStored(const BYTE* data, UINT size)
     BYTE option = data[0] == OptionToneMap ? (BYTE)OptionToneMap : (BYTE)OptionIdentity;
     m_record[0] = option;
     memcpy(m_record + 1, data + 1, 256);
+    // Older writers stored option 0 with a default map that sends 255 to 0
+    // (each level to the next, modulo 256). A map that turns white paper
+    // dark removes no background: it stays stored but is not put in force,
+    // so such a page shows and prints as scanned.
+    if (option == OptionToneMap && m_record[1 + 255] < 128)
+        option = (BYTE)OptionIdentity;
     m_record[StoredSize] = option;
     return TRUE;
 }

@@ -300,7 +300,10 @@ BOOL CDIB::SmoothImage(double sigma)
     try {
         ring.resize((size_t)k.n * padded);
         acc.resize(rowBytes);
-    } catch (std::bad_alloc&) {
+    } catch (CException* e) {   // out of memory in this module
+        e->Delete();
+        return FALSE;
+    } catch (std::exception&) {
         return FALSE;
     }
     auto load = [&](int src, int slot) {
@@ -576,7 +579,10 @@ bool Enhance(BYTE* bits, int W, int H, size_t stride, const BYTE* map)
         buf.resize(4 * (size_t)W);
         if (!Print)
             sums.resize(W);
-    } catch (std::bad_alloc&) {
+    } catch (CException* e) {   // out of memory in this module
+        e->Delete();
+        return false;
+    } catch (std::exception&) {
         return false;
     }
     BuildLevels<Print, Colour>(level.data(), t);
@@ -834,7 +840,10 @@ BOOL CDIB::VertFlipImage()
     std::vector<BYTE> tmp;
     try {
         tmp.resize(stride);
-    } catch (std::bad_alloc&) {
+    } catch (CException* e) {   // out of memory in this module
+        e->Delete();
+        return FALSE;
+    } catch (std::exception&) {
         return FALSE;
     }
     for (int y = 0; y < H / 2; ++y) {

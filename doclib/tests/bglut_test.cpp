@@ -214,4 +214,37 @@ TEST(ToneTable, ReadingStoredStreams)
     s->Release();
 }
 
+// Tables from older writers: option 0 with a map that sends white to black
+// (their default: each level to the next, 255 to 0). Such a map is kept as
+// stored but never put in force; a real whitening map still is.
+TEST(ToneTable, MapsThatDarkenPaperAreNotPutInForce)
+{
+    Bytes shifted(256), inverted(256);
+    for (int v = 0; v < 256; ++v)
+    {
+        shifted[v] = (BYTE)((v + 1) & 0xFF);
+        inverted[v] = (BYTE)(255 - v);
+    }
+    struct Case { const char* what; Bytes map; BYTE option; };
+    const Case cases[] = {
+        {"older writers' default", shifted, 1},
+        {"white to black", inverted, 1},
+        {"whitening", Whitening(), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Bytes b(1, 0);
+        b.insert(b.end(), c.map.begin(), c.map.end());
+        IStream* s = StreamWith(b);
+        CBGLookupTbl t(2);
+        EXPECT_TRUE(t.ReadStored(s));
+        s->Release();
+        EXPECT_EQ(c.option, t.GetLUTOption());
+        EXPECT_EQ(0, t.GetLUT()[0]);                                // as stored
+        EXPECT_EQ(c.map, Bytes(t.GetLUT() + 1, t.GetLUT() + 257));
+        EXPECT_EQ(c.option == 0 ? c.map : Identity(), Exported(t));
+    }
+}
+
 } // namespace

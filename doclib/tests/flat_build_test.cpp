@@ -188,6 +188,125 @@ TEST_F(FlatBuild, PageWithoutTextAndTheHub)
     q.Close();
 }
 
+// The page numbers the hub's page-adaptor records name, in record order.
+std::vector<int> RecordPages(const char* path)
+{
+    std::vector<int> out;
+    CQuire q;
+    if (q.Load(path) != 0)
+        return out;
+    CQuireXMLRoot* hub = NULL;
+    if (q.GetHub(&hub) == 0)
+    {
+        for (CQuireXMLNode* r : Children(hub->GetDocument(), "MEDIAADAPTOR"))
+            for (CQuireXMLNode* o : Children(r, "OPTIONS"))
+                for (CQuireXMLNode* v : Children(o, "VALUE"))
+                    out.push_back(atoi(v->GetContent()));
+        delete hub;
+    }
+    q.Close();
+    return out;
+}
+
+// Pages built into a loaded document join its hub; pages inserted before
+// others move the following pages' records along with their storages.
+TEST(FlatBuildInto, LoadedDocumentKeepsItsPageRecords)
+{
+    CurrentGuard guard;
+    RECT page = Rect(0, 0, 1440, 1440);
+    struct Case { int at; const wchar_t* words; std::vector<int> records; };
+    const Case cases[] = {
+        {3, L"p1 p2 n ", {1, 2, 3}},
+        {1, L"n p1 p2 ", {2, 3, 1}},
+        {2, L"p1 n p2 ", {1, 3, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.at);
+        MakeDoc("into.quire", 2);
+        ASSERT_EQ(0u, Load("into.quire"));
+        ASSERT_EQ(0u, BeginQuireDoc());
+        ASSERT_EQ(0u, BeginQuirePage(c.at, &page));
+        RECT r = Rect(10, 10, 500, 200);
+        LOGFONTA f = Font("Arial", 200, 400);
+        ASSERT_EQ(0u, RegionParagraph(&r));
+        ASSERT_EQ(0u, RegionTextLine(&r, &f));
+        ASSERT_EQ(0u, RegionText(&r, "n"));
+        ASSERT_EQ(0u, EndQuirePage());
+        ASSERT_EQ(0u, EndQuireDoc());
+        Close();
+        EXPECT_EQ(c.words, WordsOf("into.quire"));
+        EXPECT_EQ(c.records, RecordPages("into.quire"));
+    }
+}
+
+// The stored bytes of page 1's XML stream, read with the platform alone.
+std::string PageXMLBytes(const char* path)
+{
+    std::string out;
+    WCHAR wide[MAX_PATH];
+    MultiByteToWideChar(CP_ACP, 0, path, -1, wide, MAX_PATH);
+    IStorage* root = NULL;
+    if (FAILED(StgOpenStorage(wide, NULL, STGM_READ | STGM_SHARE_EXCLUSIVE, NULL, 0, &root)))
+        return out;
+    IStorage* page = NULL;
+    IStream* s = NULL;
+    if (SUCCEEDED(root->OpenStorage(L"PAGE0001", NULL, STGM_READ | STGM_SHARE_EXCLUSIVE, NULL,
+                                    0, &page)))
+    {
+        if (SUCCEEDED(page->OpenStream(L"NLM", NULL, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &s)))
+        {
+            char buf[4096];
+            ULONG n = 0;
+            while (SUCCEEDED(s->Read(buf, sizeof buf, &n)) && n > 0)
+                out.append(buf, n);
+            s->Release();
+        }
+        page->Release();
+    }
+    root->Release();
+    return out;
+}
+
+// A summary without its section (a foreign or damaged file) cannot count a
+// new page: inserting one is refused and the page that is there survives.
+TEST(FlatBuildInto, InsertWithoutAPageCountLeavesExistingPages)
+{
+    CurrentGuard guard;
+    MakeDoc("nosection.quire", 1);
+    const std::string before = PageXMLBytes("nosection.quire");
+    ASSERT_GT(before.size(), 20u);
+    {
+        IStorage* root = NULL;
+        ASSERT_EQ(S_OK, StgOpenStorage(L"nosection.quire", NULL,
+                                       STGM_READWRITE | STGM_SHARE_EXCLUSIVE, NULL, 0, &root));
+        // A property-set stream of the standard header and no section.
+        BYTE header[28] = {0xFE, 0xFF, 0, 0, 5, 0, 2, 0};
+        IStream* s = NULL;
+        ASSERT_EQ(S_OK, root->CreateStream(L"\005SummaryInformation",
+                                           STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                           &s));
+        s->Write(header, sizeof(header), NULL);
+        s->Release();
+        root->Commit(STGC_DEFAULT);
+        root->Release();
+    }
+    CQuire q;
+    ASSERT_EQ(0u, q.Load("nosection.quire"));
+    EXPECT_EQ(0u, q.GetNumPages());
+    EXPECT_TRUE(q.AddPageTail(STGM_READWRITE) == NULL);
+    EXPECT_TRUE(q.InsertPage(1, STGM_READWRITE) == NULL);
+    q.Close();
+
+    // The flat interface the same way: no page begun, page 1 untouched.
+    ASSERT_EQ(0u, Load("nosection.quire"));
+    ASSERT_EQ(0u, BeginQuireDoc());
+    RECT page = Rect(0, 0, 1440, 1440);
+    EXPECT_EQ(4u, BeginQuirePage(1, &page));
+    Close();
+    EXPECT_EQ(before, PageXMLBytes("nosection.quire"));
+}
+
 TEST_F(FlatBuild, CallsOutOfOrderAreRefused)
 {
     RECT r = Rect(0, 0, 10, 10);

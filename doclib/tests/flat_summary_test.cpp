@@ -158,15 +158,15 @@ TEST_F(FlatSummary, SettersAndGettersOfTheFamily)
 
 TEST_F(FlatSummary, LoadSummaryOfANewDocument)
 {
-    // A new document has no summary stream until it is saved: loading gives
-    // empty values, and without a section the setters fail.
+    // A new file holds the summary it was created with: loading gives its
+    // empty values back, and its section takes new ones.
     ASSERT_EQ(1u, SetTitle("before"));
     EXPECT_EQ(1u, LoadSummary());
     char buffer[16] = "z";
     ULONG size = sizeof(buffer);
     EXPECT_EQ(1u, GetTitle(buffer, &size));
     EXPECT_STREQ("", buffer);
-    EXPECT_EQ(0u, SetTitle("lost"));
+    EXPECT_EQ(1u, SetTitle("lost"));
     ASSERT_EQ(1u, InitSummary());
     ASSERT_EQ(1u, SetTitle("saved"));
     ASSERT_EQ(1u, SaveSummary());

@@ -193,6 +193,17 @@ TEST(PageImageWriter, NoWriterIsAnErrorNotACrash)
     EXPECT_TRUE(doc.Quire().StartSavePageImage(1, 0, 0, 300, 24, NULL) == NULL);
     EXPECT_NE(0u, doc.Quire().SavePageLine(0, row, NULL));
     EXPECT_NE(0u, doc.Quire().FinishSavePageImage(NULL, 1));
+
+    // A working copy lists its tone tables; finishing a save that never
+    // started must not make the page's table, nor the pages up to it.
+    CQuire copy(&doc.Quire(), NULL);
+    ASSERT_EQ(0u, copy.GetCopyResult());
+    ASSERT_EQ(1u, copy.GetNumPages());
+    EXPECT_TRUE(copy.StartSavePageImage(4, 0, 0, 300, 24, NULL) == NULL);
+    EXPECT_NE(0u, copy.FinishSavePageImage(NULL, 4));
+    EXPECT_EQ(1u, copy.GetNumPages());
+    EXPECT_FALSE(copy.IsPageStream(4, "NLM"));
+    copy.Close();
 }
 
 // ---------------------------------------------------------------------------

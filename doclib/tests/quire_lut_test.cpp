@@ -172,4 +172,31 @@ TEST(QuireLUT, DisplayAtLowerResolutionAppliesTheMapInForce)
     delete low;
 }
 
+// A white page whose stored table is the older writers' default (option 0,
+// each level to the next, 255 to 0) shows and prints white.
+TEST(QuireLUT, OlderWritersDefaultTableKeepsPaperWhite)
+{
+    Document doc("oldlut.quire", 1);
+    CDIB* src = MakeDIB(64, 64, 300, [](int, int) { return BGR{255, 255, 255}; });
+    ASSERT_EQ(0u, doc.Quire().SaveDIB(1, src));
+    delete src;
+    std::string old(257, '\0');
+    for (int k = 0; k < 257; k++)
+        old[k] = (char)(k & 0xFF);
+    doc.PutLUT(1, old);
+
+    CDIB* shown = NULL;
+    ASSERT_EQ(0u, doc.Quire().GetDIB(1, &shown, 150));
+    EXPECT_GE(PixelAt(shown, 16, 16).g, 250);
+    delete shown;
+    CDIB* printed = NULL;
+    ASSERT_EQ(0u, doc.Quire().GetPrintDIB(NULL, 1, &printed));
+    EXPECT_GE(PixelAt(printed, 30, 30).g, 250);
+    delete printed;
+    CDIB* grey = NULL;
+    ASSERT_EQ(0u, doc.Quire().GetGrayDIB(1, &grey, 150));
+    EXPECT_GE(((BYTE*)grey->GetLine(8))[8], 250);
+    delete grey;
+}
+
 } // namespace

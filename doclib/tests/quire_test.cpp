@@ -1,6 +1,7 @@
 // The Quire container: files, hub and page XML, page operations.
 #include <CompressFile.h>
 #include <Quire.h>
+#include <QuireFlat.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -298,18 +299,74 @@ TEST(Quire, ReadOnlyDocumentsAreNotWritten)
     Remove("ro.quire");
 }
 
+// Another program holds the file open and lets others read it but not
+// write it: the document opens read-only, writes nothing and answers so;
+// once the other handle goes, it opens for writing again.
+TEST(Quire, FileHeldByAReaderThatDeniesWritingOpensReadOnly)
+{
+    {
+        CQuire q;
+        MakeDocument(q, "held.quire", 2);
+    }
+    const std::string before = ReadFile("held.quire");
+    HANDLE other = CreateFileA("held.quire", GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                               0, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, other);
+    {
+        CQuire q;
+        ASSERT_EQ(0u, q.Load("held.quire"));
+        EXPECT_TRUE(q.IsReadOnly());
+        EXPECT_EQ(2u, q.GetNumPages());
+        ExpectNoWrites(q);
+        q.GetSummary()->SetTitle("not written");
+        EXPECT_EQ(0u, q.Close());
+    }
+    // The flat interface says so too.
+    ASSERT_EQ(0u, Load("held.quire"));
+    EXPECT_TRUE(IsReadOnly());
+    EXPECT_EQ(0u, SaveSummary());
+    Close();
+    CloseHandle(other);
+    EXPECT_TRUE(before == ReadFile("held.quire"));
+
+    CQuire q;
+    ASSERT_EQ(0u, q.Load("held.quire"));
+    EXPECT_FALSE(q.IsReadOnly());
+    EXPECT_NE(nullptr, q.AddPageTail(STGM_READWRITE));
+    EXPECT_EQ(0u, q.Close());
+    EXPECT_FALSE(before == ReadFile("held.quire"));
+    Remove("held.quire");
+}
+
+// Files in the temporary folder and the working folder.
+std::set<std::string> FilesHere()
+{
+    std::set<std::string> out;
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    for (std::string dir : {std::string(temp), std::string(".\\")})
+    {
+        WIN32_FIND_DATAA fd;
+        HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE)
+            continue;
+        do
+            out.insert(dir + fd.cFileName);
+        while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    return out;
+}
+
 TEST(Quire, TemporaryDocumentLeavesNoFile)
 {
+    const std::set<std::string> before = FilesHere();
     CQuire q;
     ASSERT_EQ(0u, q.Create(NULL));
-    STATSTG st;
-    ASSERT_EQ(S_OK, q.GetRootStorage()->Stat(&st, STATFLAG_DEFAULT));
-    CString name(st.pwcsName);
-    CoTaskMemFree(st.pwcsName);
-    EXPECT_TRUE(Exists(name));
     EXPECT_NE(nullptr, q.AddPageTail(STGM_READWRITE));
-    q.Close();
-    EXPECT_FALSE(Exists(name));
+    EXPECT_EQ(1u, q.GetNumPages());
+    EXPECT_EQ(0u, q.Close());
+    EXPECT_EQ(before, FilesHere());
 }
 
 TEST(Quire, CreateReplacesAFileAndAnOpenDocumentIsClosedFirst)
@@ -333,7 +390,8 @@ TEST(Quire, CreateReplacesAFileAndAnOpenDocumentIsClosedFirst)
     CQuire q;
     ASSERT_EQ(0u, q.Create("first.quire"));
     EXPECT_EQ(0u, q.GetNumPages());
-    EXPECT_EQ((std::set<std::string>{}), Elements(q.GetRootStorage()));
+    // A new file is a document that opens: its summary and nothing else.
+    EXPECT_EQ((std::set<std::string>{"\005SummaryInformation"}), Elements(q.GetRootStorage()));
 }
 
 TEST(Quire, FailedLoadDoesNotBlockTheNextOne)

@@ -561,10 +561,16 @@ TEST(RobustnessDocs, ContainerRefusesTablesThatLoop)
     const std::string good = GoodQuireFile();
     const size_t dir = (Dword(good, 0x30) + 1) * 512;   // first directory sector
     const size_t fat = (Dword(good, 0x4C) + 1) * 512;   // first allocation sector
+    // The first storage after the root (a page).
+    DWORD used = 1;
+    while (used < 4 && good[dir + 128 * used + 66] != 1)
+        used++;
+    ASSERT_LT(used, 4u);
+    const size_t entry = dir + 128 * used;
     struct Case { const char* what; size_t at; DWORD value; };
     const Case cases[] = {
-        { "entry its own left sibling", dir + 128 + 68, 1 },
-        { "entry its own child", dir + 128 + 76, 1 },
+        { "entry its own left sibling", entry + 68, used },
+        { "entry its own child", entry + 76, used },
         { "root's child back to the root", dir + 76, 0 },
         { "directory chain onto itself", fat + 4 * Dword(good, 0x30), Dword(good, 0x30) },
     };

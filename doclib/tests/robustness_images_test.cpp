@@ -353,10 +353,13 @@ TEST(ImageRobustness, DamagedToneTablesLoadOrFallBackToNone)
             const bool fits = b.size() == CBGLookupTbl::StoredSize || b.size() == CBGLookupTbl::RecordSize;
             if (!ok != !fits)
                 return ::testing::AssertionFailure() << "size " << b.size() << " via " << via;
-            // Taken: the stored option read as 0 or 1 and in force, the map
-            // as stored. Refused: nothing stored, option "none".
+            // Taken: the stored option read as 0 or 1 and in force (unless
+            // its map turns white dark), the map as stored. Refused: nothing
+            // stored, option "none".
             const BYTE option = t.GetLUTOption();
-            if (ok ? option > 1 || t.GetLUT()[0] != option || std::memcmp(t.GetLUT() + 1, b.data() + 1, 256)
+            const BYTE stored = ok ? t.GetLUT()[0] : 0;
+            const BYTE inForce = stored == 0 && t.GetLUT()[256] < 128 ? 1 : stored;
+            if (ok ? stored > 1 || option != inForce || std::memcmp(t.GetLUT() + 1, b.data() + 1, 256)
                    : option != CBGLookupTbl::OptionNone)
                 return ::testing::AssertionFailure() << "option " << int(option) << " via " << via;
         }

@@ -17,11 +17,6 @@
 // The name of the view attribute that marks a lens view.
 static const char LensViewKey[] = "LENSVIEW";
 
-// The framework layer has no plain string and number arrays; these stand in
-// for them with the same members.
-class CStringArray : public CArray<CString, const CString&> {};
-class CDWordArray : public CArray<DWORD, DWORD> {};
-
 // The run-time class of that name, looked up exactly (case matters): the
 // class broker's catalogue first (loading the module that declares it),
 // then the program's own classes and those of its extension modules.

@@ -28,7 +28,7 @@ BYTE MotionRef(const Image& im, long y, long x, int k, long long a) {
   return BYTE(std::floor(sum / (long double)(2 * a + 1)));
 }
 
-// The spec's rotational blur, one degree at a time.
+// The rotational blur written out plainly, one degree at a time.
 BYTE RotRef(const Image& im, long y, long x, int k, long a) {
   const double pi = 3.1415926535, cx = im.width * 0.5, cy = im.rows * 0.5;
   const double dx = x - cx, dy = y - cy, r = std::sqrt(dx * dx + dy * dy);

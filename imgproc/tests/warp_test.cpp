@@ -110,7 +110,7 @@ TEST(Warp, WholeCoordinatesCopyTheImageInBothSamplings) {
   EXPECT_TRUE(SamePixels(Warp(src.h, m, true), original));
 }
 
-// The spec of bilinear sampling, written out: floor and ceil neighbours,
+// Bilinear sampling, written out plainly: floor and ceil neighbours,
 // 0.5 and 0.5 on a whole coordinate, each neighbour clamped on its own.
 double Bilinear(const Image& im, double x, double y, int k) {
   auto axis = [](double v, long n, long* a, long* b, double* wa, double* wb) {

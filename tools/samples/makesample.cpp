@@ -7,12 +7,14 @@
 // the recognised text (paragraphs, lines, words and their boxes, in the
 // skewed page's coordinates) matching what was painted.
 //
-// usage: makesample OUTPUT.quire [PAGES [SEED [letter|a4]]]
+// usage: makesample [-bitmaps] OUTPUT.quire [PAGES [SEED [letter|a4]]]
 // Beside the document it writes OUTPUT.quire.txt: one line per page with
 // the page's words as built, and OUTPUT.quire.boxes: one line per word,
 // "page<TAB>left top right bottom<TAB>face<TAB>points weight italic
 // underline<TAB>word" (the box in 1/1440 inch), for checks of the words,
-// boxes and fonts read back.
+// boxes and fonts read back. With -bitmaps it keeps each page's scanned
+// image as it went into the document, OUTPUT.quire.page<N>.bmp, for checks
+// of the pages read back.
 #include <QuireFlat.h>
 
 #include <windows.h>
@@ -511,9 +513,15 @@ int BuildPage(int pageNo, const PageLayout& layout, const Skew& skew, const char
 
 int main(int argc, char** argv)
 {
+    bool keepBitmaps = argc > 1 && std::strcmp(argv[1], "-bitmaps") == 0;
+    if (keepBitmaps)
+    {
+        argc--;
+        argv++;
+    }
     if (argc < 2)
     {
-        std::fprintf(stderr, "usage: makesample OUTPUT.quire [PAGES [SEED [letter|a4]]]\n");
+        std::fprintf(stderr, "usage: makesample [-bitmaps] OUTPUT.quire [PAGES [SEED [letter|a4]]]\n");
         return 2;
     }
     const char* output = argv[1];
@@ -535,7 +543,7 @@ int main(int argc, char** argv)
         return 2;
     }
     Random rnd(seed);
-    std::string bmpPath = std::string(output) + ".page.bmp";
+    std::string scratchBmp = std::string(output) + ".page.bmp";
 
     CHECK(Create(output));
     if (!SetTitle("Sample scanned document") || !SetSubject("Synthetic scans for tests")
@@ -573,6 +581,9 @@ int main(int argc, char** argv)
         SelectObject(dc, old);
         DeleteObject(bmp);
         DeleteDC(dc);
+        std::string bmpPath = keepBitmaps
+                                  ? std::string(output) + ".page" + std::to_string(pageNo) + ".bmp"
+                                  : scratchBmp;
         if (!WriteBmp(bmpPath.c_str(), scanned, stride))
             return Fail("writing the page bitmap", 0);
 
@@ -581,7 +592,8 @@ int main(int argc, char** argv)
             return 1;
         allWords += words + "\n";
     }
-    DeleteFileA(bmpPath.c_str());
+    if (!keepBitmaps)
+        DeleteFileA(scratchBmp.c_str());
     CHECK(EndQuireDoc());
     if (!RecordSaveDate())
         return Fail("summary", 0);

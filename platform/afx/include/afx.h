@@ -440,6 +440,13 @@ public:
                                  PUINT pnHelpContext = NULL);
 };
 
+// Out of memory: in a module linked with the framework (`afx`), operator
+// new throws CMemoryException* (its operators come with the per-module
+// static part); code built without the framework keeps the standard
+// operators and std::bad_alloc. No process-wide new handler is installed.
+// AfxSetModuleFree routes the calling module's operator delete through
+// pfnFree (a checked heap that poisons freed blocks, say); NULL restores free.
+void AfxSetModuleFree(void (*pfnFree)(void*));
 [[noreturn]] AFX_CORE_API void AFXAPI AfxThrowMemoryException();
 [[noreturn]] AFX_CORE_API void AFXAPI AfxThrowNotSupportedException();
 [[noreturn]] AFX_CORE_API void AFXAPI AfxThrowResourceException();

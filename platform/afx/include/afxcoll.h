@@ -1,10 +1,13 @@
-// Non-template collections: pointer/object/string lists and the classic
+// The framework's collections: the CArray template and the string and
+// number arrays built on it, pointer/object/string lists and the classic
 // hash maps.  Lists never own their elements; maps own their CString keys
 // and values but never the objects their pointers name.
 #ifndef QUIRE_AFXCOLL_H
 #define QUIRE_AFXCOLL_H
 
 #include "afx.h"
+#include <new>
+#include <utility>
 
 // A chain of memory blocks; collections carve their nodes out of them and
 // free the whole chain at once.
@@ -21,6 +24,278 @@ struct AFX_CORE_API CPlex
 };
 
 struct _AfxCollImpl;   // shared algorithms (framework internal)
+
+// ---------------------------------------------------------------------------
+// Element helpers
+
+template<class TYPE>
+inline void AFXAPI ConstructElements(TYPE* pElements, int nCount)
+{
+    // Zeroed first, so that plain types start out as 0 like the classic code.
+    memset((void*)pElements, 0, (size_t)nCount * sizeof(TYPE));
+    for (; nCount--; pElements++)
+        ::new ((void*)pElements) TYPE;
+}
+
+template<class TYPE>
+inline void AFXAPI DestructElements(TYPE* pElements, int nCount)
+{
+    for (; nCount--; pElements++)
+        pElements->~TYPE();
+}
+
+template<class TYPE>
+inline void AFXAPI CopyElements(TYPE* pDest, const TYPE* pSrc, int nCount)
+{
+    while (nCount--)
+        *pDest++ = *pSrc++;
+}
+
+// ---------------------------------------------------------------------------
+// CArray
+
+template<class TYPE, class ARG_TYPE>
+class CArray : public CObject
+{
+public:
+    CArray() : m_pData(NULL), m_nSize(0), m_nMaxSize(0), m_nGrowBy(0) {}
+    virtual ~CArray() { SetSize(0); }
+
+    int GetSize() const { return m_nSize; }
+    int GetUpperBound() const { return m_nSize - 1; }
+    void SetSize(int nNewSize, int nGrowBy = -1);
+
+    void FreeExtra();
+    void RemoveAll() { SetSize(0); }
+
+    TYPE GetAt(int nIndex) const { return m_pData[nIndex]; }
+    void SetAt(int nIndex, ARG_TYPE newElement) { m_pData[nIndex] = newElement; }
+    TYPE& ElementAt(int nIndex) { return m_pData[nIndex]; }
+    const TYPE* GetData() const { return m_pData; }
+    TYPE* GetData() { return m_pData; }
+
+    void SetAtGrow(int nIndex, ARG_TYPE newElement);
+    int Add(ARG_TYPE newElement)
+        { int nIndex = m_nSize; SetAtGrow(nIndex, newElement); return nIndex; }
+    int Append(const CArray& src);
+    void Copy(const CArray& src);
+
+    TYPE operator[](int nIndex) const { return m_pData[nIndex]; }
+    TYPE& operator[](int nIndex) { return m_pData[nIndex]; }
+
+    void InsertAt(int nIndex, ARG_TYPE newElement, int nCount = 1);
+    void RemoveAt(int nIndex, int nCount = 1);
+    void InsertAt(int nStartIndex, CArray* pNewArray);
+
+protected:
+    TYPE* m_pData;
+    int m_nSize;
+    int m_nMaxSize;
+    int m_nGrowBy;
+};
+
+template<class TYPE, class ARG_TYPE>
+void CArray<TYPE, ARG_TYPE>::SetSize(int nNewSize, int nGrowBy)
+{
+    if (nGrowBy != -1)
+        m_nGrowBy = nGrowBy;
+    if (nNewSize < 0)
+        nNewSize = 0;
+
+    if (nNewSize == 0)
+    {
+        if (m_pData != NULL)
+        {
+            DestructElements<TYPE>(m_pData, m_nSize);
+            delete[] (BYTE*)m_pData;
+            m_pData = NULL;
+        }
+        m_nSize = m_nMaxSize = 0;
+    }
+    else if (m_pData == NULL)
+    {
+        if ((size_t)nNewSize > (size_t)0x7FFFFFFF / sizeof(TYPE))
+            AfxThrowMemoryException();
+        m_pData = (TYPE*) new BYTE[(size_t)nNewSize * sizeof(TYPE)];
+        ConstructElements<TYPE>(m_pData, nNewSize);
+        m_nSize = m_nMaxSize = nNewSize;
+    }
+    else if (nNewSize <= m_nMaxSize)
+    {
+        if (nNewSize > m_nSize)
+            ConstructElements<TYPE>(&m_pData[m_nSize], nNewSize - m_nSize);
+        else if (m_nSize > nNewSize)
+            DestructElements<TYPE>(&m_pData[nNewSize], m_nSize - nNewSize);
+        m_nSize = nNewSize;
+    }
+    else
+    {
+        int nGrow = m_nGrowBy;
+        if (nGrow == 0)
+        {
+            // grow by an eighth, at least 4 and at most 1024 elements
+            nGrow = m_nSize / 8;
+            nGrow = (nGrow < 4) ? 4 : ((nGrow > 1024) ? 1024 : nGrow);
+        }
+        int nNewMax = (nNewSize < m_nMaxSize + nGrow) ? m_nMaxSize + nGrow : nNewSize;
+        if (nNewMax < nNewSize || (size_t)nNewMax > (size_t)0x7FFFFFFF / sizeof(TYPE))
+            AfxThrowMemoryException();
+        TYPE* pNewData = (TYPE*) new BYTE[(size_t)nNewMax * sizeof(TYPE)];
+        for (int i = 0; i < m_nSize; i++)
+        {
+            ::new ((void*)&pNewData[i]) TYPE(std::move(m_pData[i]));
+            m_pData[i].~TYPE();
+        }
+        ConstructElements<TYPE>(&pNewData[m_nSize], nNewSize - m_nSize);
+        delete[] (BYTE*)m_pData;
+        m_pData = pNewData;
+        m_nSize = nNewSize;
+        m_nMaxSize = nNewMax;
+    }
+}
+
+template<class TYPE, class ARG_TYPE>
+void CArray<TYPE, ARG_TYPE>::FreeExtra()
+{
+    if (m_nSize == m_nMaxSize)
+        return;
+    TYPE* pNewData = NULL;
+    if (m_nSize != 0)
+    {
+        pNewData = (TYPE*) new BYTE[(size_t)m_nSize * sizeof(TYPE)];
+        for (int i = 0; i < m_nSize; i++)
+        {
+            ::new ((void*)&pNewData[i]) TYPE(std::move(m_pData[i]));
+            m_pData[i].~TYPE();
+        }
+    }
+    delete[] (BYTE*)m_pData;
+    m_pData = pNewData;
+    m_nMaxSize = m_nSize;
+}
+
+template<class TYPE, class ARG_TYPE>
+void CArray<TYPE, ARG_TYPE>::SetAtGrow(int nIndex, ARG_TYPE newElement)
+{
+    if (nIndex < 0)
+        return;
+    if (nIndex >= m_nSize)
+    {
+        TYPE copy(newElement);   // newElement may live in this array
+        SetSize(nIndex + 1);
+        m_pData[nIndex] = std::move(copy);
+        return;
+    }
+    m_pData[nIndex] = newElement;
+}
+
+template<class TYPE, class ARG_TYPE>
+int CArray<TYPE, ARG_TYPE>::Append(const CArray& src)
+{
+    int nOldSize = m_nSize;
+    if (this == &src)
+        return nOldSize;
+    SetSize(m_nSize + src.m_nSize);
+    CopyElements<TYPE>(m_pData + nOldSize, src.m_pData, src.m_nSize);
+    return nOldSize;
+}
+
+template<class TYPE, class ARG_TYPE>
+void CArray<TYPE, ARG_TYPE>::Copy(const CArray& src)
+{
+    if (this == &src)
+        return;
+    SetSize(src.m_nSize);
+    CopyElements<TYPE>(m_pData, src.m_pData, src.m_nSize);
+}
+
+template<class TYPE, class ARG_TYPE>
+void CArray<TYPE, ARG_TYPE>::InsertAt(int nIndex, ARG_TYPE newElement, int nCount)
+{
+    if (nIndex < 0 || nCount <= 0)
+        return;
+    TYPE copy(newElement);
+    int nOldSize = m_nSize;
+    if (nIndex >= nOldSize)
+        SetSize(nIndex + nCount);
+    else
+    {
+        SetSize(nOldSize + nCount);
+        for (int i = nOldSize - 1; i >= nIndex; i--)
+            m_pData[i + nCount] = std::move(m_pData[i]);
+    }
+    while (nCount--)
+        m_pData[nIndex++] = copy;
+}
+
+template<class TYPE, class ARG_TYPE>
+void CArray<TYPE, ARG_TYPE>::RemoveAt(int nIndex, int nCount)
+{
+    if (nIndex < 0 || nCount <= 0 || nIndex >= m_nSize)
+        return;
+    if (nCount > m_nSize - nIndex)
+        nCount = m_nSize - nIndex;
+    for (int i = nIndex + nCount; i < m_nSize; i++)
+        m_pData[i - nCount] = std::move(m_pData[i]);
+    DestructElements<TYPE>(&m_pData[m_nSize - nCount], nCount);
+    m_nSize -= nCount;
+}
+
+template<class TYPE, class ARG_TYPE>
+void CArray<TYPE, ARG_TYPE>::InsertAt(int nStartIndex, CArray* pNewArray)
+{
+    if (pNewArray == NULL || pNewArray->GetSize() == 0 || nStartIndex < 0)
+        return;
+    CArray copy;
+    copy.Copy(*pNewArray);   // pNewArray may be this array
+    InsertAt(nStartIndex, copy.GetAt(0), copy.GetSize());
+    for (int i = 0; i < copy.GetSize(); i++)
+        SetAt(nStartIndex + i, copy.GetAt(i));
+}
+
+// The framework's typed arrays.  Stored as a count (CArchive::WriteCount)
+// and then the elements; a load that fails leaves the array as it was.
+class AFX_CORE_API CStringArray : public CArray<CString, const CString&>
+{
+    DECLARE_SERIAL(CStringArray)
+public:
+    typedef CString BASE_TYPE;
+    typedef LPCTSTR BASE_ARG_TYPE;
+    CStringArray() {}
+    virtual ~CStringArray();
+    using CArray<CString, const CString&>::Add;
+    using CArray<CString, const CString&>::SetAt;
+    using CArray<CString, const CString&>::SetAtGrow;
+    using CArray<CString, const CString&>::InsertAt;
+    int Add(LPCTSTR newElement) { return Add(CString(newElement)); }
+    void SetAt(int nIndex, LPCTSTR newElement) { m_pData[nIndex] = newElement; }
+    void SetAtGrow(int nIndex, LPCTSTR newElement) { SetAtGrow(nIndex, CString(newElement)); }
+    void InsertAt(int nIndex, LPCTSTR newElement, int nCount = 1)
+        { InsertAt(nIndex, CString(newElement), nCount); }
+    virtual void Serialize(CArchive& ar);
+};
+
+class AFX_CORE_API CDWordArray : public CArray<DWORD, DWORD>
+{
+    DECLARE_SERIAL(CDWordArray)
+public:
+    typedef DWORD BASE_TYPE;
+    typedef DWORD BASE_ARG_TYPE;
+    CDWordArray() {}
+    virtual ~CDWordArray();
+    virtual void Serialize(CArchive& ar);
+};
+
+// Not serializable, as in the framework.
+class AFX_CORE_API CUIntArray : public CArray<UINT, UINT>
+{
+    DECLARE_DYNAMIC(CUIntArray)
+public:
+    typedef UINT BASE_TYPE;
+    typedef UINT BASE_ARG_TYPE;
+    CUIntArray() {}
+    virtual ~CUIntArray();
+};
 
 // ---------------------------------------------------------------------------
 // Lists

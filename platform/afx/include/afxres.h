@@ -181,4 +181,44 @@
 #define AFX_IDP_ARCH_BADCLASS           0xF1B6
 #define AFX_IDP_ARCH_BADSCHEMA          0xF1B7
 
+// Documents, frames, control bars and printing (afxdocview.h, afxbars.h)
+#define AFX_IDS_OPENFILE                0xF002
+#define AFX_IDS_SAVEFILE                0xF003
+#define AFX_IDS_SAVEFILECOPY            0xF004
+#define AFX_IDS_PREVIEW_CLOSE           0xF005
+#define AFX_IDS_UNNAMED_FILE            0xF006
+#define AFX_IDS_PRINTONPORT             0xF040
+#define AFX_IDS_ONEPAGE                 0xF041
+#define AFX_IDS_TWOPAGE                 0xF042
+#define AFX_IDS_PRINTPAGENUM            0xF043
+#define AFX_IDS_PREVIEWPAGEDESC         0xF044
+#define AFX_IDS_PRINTDEFAULTEXT         0xF045
+#define AFX_IDS_PRINTDEFAULT            0xF046
+#define AFX_IDS_PRINTFILTER             0xF047
+#define AFX_IDS_PRINTCAPTION            0xF048
+#define AFX_IDS_PRINTTOFILE             0xF049
+#define AFX_IDS_SCFIRST                 0xEF00
+#define AFX_IDS_SCCLOSE                 0xEF06
+#define AFX_IDS_MDICHILD                0xEF1F
+#define AFX_IDP_UNREG_DONE              0xF10C
+#define AFX_IDP_UNREG_FAILURE           0xF10D
+#define AFX_IDP_FAILED_TO_PRINT         0xF10E
+
+#define AFX_ID_PREVIEW_CLOSE            0xE300
+#define AFX_ID_PREVIEW_NUMPAGE          0xE301
+#define AFX_ID_PREVIEW_NEXT             0xE302
+#define AFX_ID_PREVIEW_PREV             0xE303
+#define AFX_ID_PREVIEW_PRINT            0xE304
+#define AFX_ID_PREVIEW_ZOOMIN           0xE305
+#define AFX_ID_PREVIEW_ZOOMOUT          0xE306
+
+#define AFX_IDD_NEWTYPEDLG              30721
+#define AFX_IDD_PRINTDLG                30722
+#define AFX_IDD_PREVIEW_TOOLBAR         30723
+#define AFX_IDC_LISTBOX                 100
+#define AFX_IDC_PRINT_DOCNAME           201
+#define AFX_IDC_PRINT_PRINTERNAME       202
+#define AFX_IDC_PRINT_PORTNAME          203
+#define AFX_IDC_PRINT_PAGENUM           204
+
 #endif // QUIRE_AFXRES_H

@@ -521,6 +521,12 @@ class CWinThread;
 class CWinApp;
 class CFrameWnd;
 struct CCreateContext;
+class CDocManager;
+class CDocTemplate;
+class CDocument;
+class CRecentFileList;
+class CCommandLineInfo;
+class CPrintDialog;
 
 // Filled by OnCmdMsg instead of calling the handler when passed non-NULL:
 // says whether (and where) a handler exists.
@@ -1145,6 +1151,55 @@ public:
     int m_nWaitCursorCount;
     HCURSOR m_hcurWaitCursorRestore;
 
+    // Documents, templates, the recent-file list, the command line, the
+    // shell and the printer (afxappdoc.cpp).
+    CDocManager* m_pDocManager;
+    CRecentFileList* m_pRecentFileList;
+    CCommandLineInfo* m_pCmdInfo;   // the shell command being carried out
+    ATOM m_atomApp;                 // DDE service and topic (EnableShellOpen)
+    ATOM m_atomSystemTopic;
+    UINT m_nNumPreviewPages;        // print preview's default page count
+    HGLOBAL m_hDevMode;             // the chosen printer
+    HGLOBAL m_hDevNames;
+
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+    virtual CDocument* OpenDocumentFile(LPCTSTR lpszFileName);
+    virtual void AddToRecentFileList(LPCTSTR lpszPathName);
+    int GetOpenDocumentCount();
+    virtual BOOL SaveAllModified();
+    void CloseAllDocuments(BOOL bEndSession);
+    virtual void HideApplication();
+    BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags,
+                          BOOL bOpenFileDialog, CDocTemplate* pTemplate);
+    // Recent files (nMaxMRU entries) and the preview page count.
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    void SaveStdProfileSettings();
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+    // DDE open/print requests from the shell reach the main frame.
+    void EnableShellOpen();
+    void RegisterShellFileTypes(BOOL bCompat = FALSE);
+    void UnregisterShellFileTypes();
+    virtual BOOL Unregister();
+    virtual BOOL OnDDECommand(LPTSTR lpszCommand);
+    int DoPrintDialog(CPrintDialog* pPD);
+    BOOL GetPrinterDeviceDefaults(PRINTDLG* pPrintDlg);
+    BOOL CreatePrinterDC(CDC& dc);
+    void SelectPrinter(HANDLE hDevNames, HANDLE hDevMode, BOOL bFreeOld = TRUE);
+
+    afx_msg void OnFileNew();
+    afx_msg void OnFileOpen();
+    afx_msg void OnFilePrintSetup();
+    afx_msg void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+    afx_msg BOOL OnOpenRecentFile(UINT nID);
+
+protected:
+    void UpdatePrinterSelection(BOOL bForceDefaults);
+    // Frees what the members above hold (the destructor's part).
+    void ReleaseDocumentState();
+
 protected:
     afx_msg void OnAppExit();
 
@@ -1519,5 +1574,9 @@ public:
     BOOL GetScrollInfo(LPSCROLLINFO lpScrollInfo, UINT nMask = SIF_ALL);
     int GetScrollLimit();
 };
+
+// Documents, views, frames and control bars.
+#include "afxdocview.h"
+#include "afxbars.h"
 
 #endif // QUIRE_AFXWIN_H

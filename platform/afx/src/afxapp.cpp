@@ -179,7 +179,9 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
     : m_hInstance(NULL), m_hPrevInstance(NULL), m_lpCmdLine(NULL), m_nCmdShow(SW_SHOWNORMAL),
       m_pszAppName(Dup(lpszAppName)), m_pszRegistryKey(NULL), m_pszExeName(NULL),
       m_pszHelpFilePath(NULL), m_pszProfileName(NULL), m_dwPromptContext(0),
-      m_bHelpMode(FALSE), m_nWaitCursorCount(0), m_hcurWaitCursorRestore(NULL)
+      m_bHelpMode(FALSE), m_nWaitCursorCount(0), m_hcurWaitCursorRestore(NULL),
+      m_pDocManager(NULL), m_pRecentFileList(NULL), m_pCmdInfo(NULL), m_atomApp(0),
+      m_atomSystemTopic(0), m_nNumPreviewPages(0), m_hDevMode(NULL), m_hDevNames(NULL)
 {
     AfxGetModuleState()->m_pCurrentWinApp = this;
     AfxGetThreadState()->m_pCurrentWinThread = this;
@@ -189,6 +191,7 @@ CWinApp::CWinApp(LPCTSTR lpszAppName)
 
 CWinApp::~CWinApp()
 {
+    ReleaseDocumentState();
     for (AFX_MODULE_STATE* pState = AfxGetFirstModuleState(); pState != NULL;
          pState = pState->m_pNextModule)
         if (pState->m_pCurrentWinApp == this)
@@ -205,6 +208,9 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::ExitInstance()
 {
+    // An unregistering run leaves no settings behind.
+    if (m_pCmdInfo == NULL || m_pCmdInfo->m_nShellCommand != CCommandLineInfo::AppUnregister)
+        SaveStdProfileSettings();
     return (int)m_msgCur.wParam;
 }
 
@@ -234,6 +240,8 @@ void CWinApp::OnAppExit()
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
     ON_COMMAND(ID_APP_EXIT, OnAppExit)
+    ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
+    ON_COMMAND_EX_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, OnOpenRecentFile)
 END_MESSAGE_MAP()
 
 // Cursors and icons, from the resource chain's module that holds them.

@@ -1,8 +1,9 @@
-// Non-template lists and maps.  One set of algorithms serves every class;
-// they are the same as those of CList and CMap in afxtempl.h (node and
-// association blocks, head insertion into bucket chains, freeing everything
-// when the last element goes).
+// Non-template lists and maps, and the typed arrays.  One set of algorithms
+// serves every list and map class; they are the same as those of CList and
+// CMap in afxtempl.h (node and association blocks, head insertion into
+// bucket chains, freeing everything when the last element goes).
 #include <afxcoll.h>
+#include <afxarchive.h>
 
 // ---------------------------------------------------------------------------
 // CPlex
@@ -511,3 +512,54 @@ IMPLEMENT_MAP(CMapPtrToPtr, void*, void*, void*)
 
 IMPLEMENT_DYNAMIC(CMapWordToPtr, CObject)
 IMPLEMENT_MAP(CMapWordToPtr, WORD, WORD, void*)
+
+// ---------------------------------------------------------------------------
+// Typed arrays
+
+namespace {
+
+// Loads into a fresh array and hands it over only when the whole count
+// arrived, so damaged data throws and leaves the target untouched.  The
+// count is trusted for nothing: elements are added as they are read.
+template <class A, class T>
+void LoadArray(CArchive& ar, A& target)
+{
+    DWORD nCount = ar.ReadCount();
+    if (nCount > 0x7FFFFFFF / sizeof(T))
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    A loaded;
+    for (DWORD i = 0; i < nCount; i++)
+    {
+        T value;
+        ar >> value;
+        loaded.Add(value);
+    }
+    target.RemoveAll();
+    target.Append(loaded);
+}
+
+template <class A, class T>
+void SerializeArray(CArchive& ar, A& array)
+{
+    if (ar.IsLoading())
+    {
+        LoadArray<A, T>(ar, array);
+        return;
+    }
+    ar.WriteCount((DWORD)array.GetSize());
+    for (int i = 0; i < array.GetSize(); i++)
+        ar << array.GetData()[i];
+}
+
+} // namespace
+
+IMPLEMENT_SERIAL(CStringArray, CObject, 0)
+CStringArray::~CStringArray() {}
+void CStringArray::Serialize(CArchive& ar) { SerializeArray<CStringArray, CString>(ar, *this); }
+
+IMPLEMENT_SERIAL(CDWordArray, CObject, 0)
+CDWordArray::~CDWordArray() {}
+void CDWordArray::Serialize(CArchive& ar) { SerializeArray<CDWordArray, DWORD>(ar, *this); }
+
+IMPLEMENT_DYNAMIC(CUIntArray, CObject)
+CUIntArray::~CUIntArray() {}

@@ -209,20 +209,3 @@ CRuntimeClass* PASCAL CRuntimeClass::FromName(LPCSTR lpszClassName)
     return p;
 }
 
-// ---------------------------------------------------------------------------
-// Allocation failure anywhere in the process surfaces as CMemoryException*,
-// the exception framework code and its users catch.
-
-namespace {
-
-void AfxNewHandler()
-{
-    AfxThrowMemoryException();
-}
-
-struct InstallNewHandler
-{
-    InstallNewHandler() { std::set_new_handler(&AfxNewHandler); }
-} s_installNewHandler;
-
-} // namespace

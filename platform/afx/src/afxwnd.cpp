@@ -428,9 +428,14 @@ void CWnd::OnNcDestroy()
 void CWnd::PostNcDestroy() {}
 void CWnd::PreSubclassWindow() {}
 
-void CWnd::CalcWindowRect(LPRECT lpClientRect, UINT)
+void CWnd::CalcWindowRect(LPRECT lpClientRect, UINT nAdjustType)
 {
-    ::AdjustWindowRectEx(lpClientRect, GetStyle(), FALSE, GetExStyle());
+    // Laying out a pane (adjustBorder) leaves its client edge inside the
+    // room it is given.
+    DWORD dwExStyle = GetExStyle();
+    if (nAdjustType == 0)
+        dwExStyle &= ~WS_EX_CLIENTEDGE;
+    ::AdjustWindowRectEx(lpClientRect, GetStyle(), FALSE, dwExStyle);
 }
 
 // ---------------------------------------------------------------------------

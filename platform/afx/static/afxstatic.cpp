@@ -3,6 +3,9 @@
 // run-time classes land in its own class list.
 #include <afx.h>
 
+#include <cstdlib>
+#include <new>
+
 namespace {
 
 struct StaticModuleState
@@ -55,3 +58,63 @@ AFX_CLASSINIT::AFX_CLASSINIT(CRuntimeClass* pNewClass)
 // The state exists (and an EXE's is known as the program's) before main()
 // or DllMain run, even in a module that declares no classes.
 static AFX_MODULE_STATE* const s_pForceState = AfxGetStaticModuleState();
+
+// ---------------------------------------------------------------------------
+// Out of memory in a module built on the framework is CMemoryException*, the
+// exception its code catches. The operators are defined here, in the piece
+// linked into each such module, so that they bind inside those modules only:
+// code built without the framework (the kit, its codecs, the runtime) keeps
+// the standard operators and gets std::bad_alloc, whatever else is loaded.
+// No process-wide new handler is installed. Blocks come from the one C
+// runtime heap, so any module may free what another allocated.
+
+void* operator new(size_t size)
+{
+    void* p = std::malloc(size != 0 ? size : 1);
+    if (p == NULL)
+        AfxThrowMemoryException();
+    return p;
+}
+
+void* operator new[](size_t size)
+{
+    return ::operator new(size);
+}
+
+namespace
+{
+void (*s_pfnModuleFree)(void*) = NULL;
+
+inline void ModuleFree(void* p) noexcept
+{
+    if (s_pfnModuleFree != NULL)
+        s_pfnModuleFree(p);
+    else
+        std::free(p);
+}
+} // namespace
+
+void AfxSetModuleFree(void (*pfnFree)(void*))
+{
+    s_pfnModuleFree = pfnFree;
+}
+
+void operator delete(void* p) noexcept
+{
+    ModuleFree(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    ModuleFree(p);
+}
+
+void operator delete(void* p, size_t) noexcept
+{
+    ModuleFree(p);
+}
+
+void operator delete[](void* p, size_t) noexcept
+{
+    ModuleFree(p);
+}

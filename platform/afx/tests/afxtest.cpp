@@ -1,5 +1,7 @@
 #include "afxtest.h"
 
+#include <algorithm>
+
 namespace afxtest {
 
 std::string g_log;
@@ -130,6 +132,84 @@ std::string TextOf(HWND hWnd)
     char sz[1024];
     int n = ::GetWindowTextA(hWnd, sz, sizeof(sz));
     return std::string(sz, n > 0 ? (size_t)n : 0);
+}
+
+void TypeColour(HWND hDlg, COLORREF color)
+{
+    const int ids[3] = {0x2c2, 0x2c3, 0x2c4};   // red, green, blue
+    const int values[3] = {GetRValue(color), GetGValue(color), GetBValue(color)};
+    for (int i = 0; i < 3; i++)
+    {
+        ::SetDlgItemInt(hDlg, ids[i], (UINT)values[i], FALSE);
+        ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(ids[i], EN_UPDATE),
+                       (LPARAM)::GetDlgItem(hDlg, ids[i]));
+    }
+}
+
+Canvas::Canvas(int cx_, int cy_, COLORREF fill) : cx(cx_), cy(cy_), m_pOld(nullptr)
+{
+    dc.CreateCompatibleDC(NULL);
+    BITMAPINFO bmi;
+    memset(&bmi, 0, sizeof(bmi));
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = cx > 0 ? cx : 1;
+    bmi.bmiHeader.biHeight = cy > 0 ? cy : 1;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 24;
+    void* pBits = nullptr;
+    m_bitmap.Attach(::CreateDIBSection(dc.m_hDC, &bmi, DIB_RGB_COLORS, &pBits, NULL, 0));
+    m_pOld = dc.SelectObject(&m_bitmap);
+    dc.FillSolidRect(0, 0, cx, cy, fill);
+}
+
+Canvas::~Canvas()
+{
+    dc.SelectObject(m_pOld);
+}
+
+int Canvas::Count(const CRect& rect, COLORREF color)
+{
+    int n = 0;
+    for (int y = rect.top; y < rect.bottom; y++)
+        for (int x = rect.left; x < rect.right; x++)
+            n += At(x, y) == color;
+    return n;
+}
+
+CRect Canvas::Bounds(COLORREF color)
+{
+    CRect box(0, 0, 0, 0);
+    for (int y = 0; y < cy; y++)
+        for (int x = 0; x < cx; x++)
+            if (At(x, y) == color)
+            {
+                if (box.IsRectNull())
+                    box.SetRect(x, y, x + 1, y + 1);
+                box.left = std::min(box.left, (LONG)x);
+                box.right = std::max(box.right, (LONG)x + 1);
+                box.top = std::min(box.top, (LONG)y);
+                box.bottom = std::max(box.bottom, (LONG)y + 1);
+            }
+    return box;
+}
+
+std::unique_ptr<Canvas> Canvas::Capture(CWnd* pWnd)
+{
+    CRect rc;
+    pWnd->GetClientRect(&rc);
+    std::unique_ptr<Canvas> out(new Canvas(rc.Width(), rc.Height()));
+    CClientDC dc(pWnd);
+    out->dc.BitBlt(0, 0, rc.Width(), rc.Height(), &dc, 0, 0, SRCCOPY);
+    return out;
+}
+
+std::unique_ptr<Canvas> Canvas::Print(CWnd* pWnd)
+{
+    CRect rc;
+    pWnd->GetClientRect(&rc);
+    std::unique_ptr<Canvas> out(new Canvas(rc.Width(), rc.Height()));
+    pWnd->SendMessage(WM_PRINTCLIENT, (WPARAM)out->dc.m_hDC, PRF_CLIENT | PRF_ERASEBKGND);
+    return out;
 }
 
 } // namespace afxtest

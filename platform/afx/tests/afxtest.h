@@ -6,6 +6,7 @@
 #include <afxwin.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,38 @@ void PumpPending();
 
 // Text of a window.
 std::string TextOf(HWND hWnd);
+
+// Types a colour into the colour dialog's red, green and blue fields, as
+// the user would before pressing OK.
+void TypeColour(HWND hDlg, COLORREF color);
+
+// A 24-bit memory bitmap to draw into and read pixels back from.
+class Canvas
+{
+public:
+    Canvas(int cx, int cy, COLORREF fill = RGB(255, 255, 255));
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    CDC dc;
+    int cx, cy;
+    COLORREF At(int x, int y) { return dc.GetPixel(x, y); }
+    // How many pixels of the rectangle have that colour.
+    int Count(const CRect& rect, COLORREF color);
+    // The bounding box of the pixels of that colour (empty for none).
+    CRect Bounds(COLORREF color);
+
+    // The window's client area as it shows on the screen (paint it first),
+    // or as it prints itself (WM_PRINTCLIENT); the canvas takes the client
+    // size.
+    static std::unique_ptr<Canvas> Capture(CWnd* pWnd);
+    static std::unique_ptr<Canvas> Print(CWnd* pWnd);
+
+private:
+    CBitmap m_bitmap;
+    CBitmap* m_pOld;
+};
 
 } // namespace afxtest
 

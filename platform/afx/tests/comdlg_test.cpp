@@ -71,14 +71,7 @@ TEST(CommonDialog, ColorDialogInitialAndChangedColour)
 
     // A colour typed into the dialog's own fields is the one chosen.
     AutoPress press([&](HWND hDlg) {
-        const int ids[3] = {0x2c2, 0x2c3, 0x2c4};   // red, green, blue
-        const char* values[3] = {"200", "100", "50"};
-        for (int i = 0; i < 3; i++)
-        {
-            ::SetDlgItemTextA(hDlg, ids[i], values[i]);
-            ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(ids[i], EN_UPDATE),
-                           (LPARAM)::GetDlgItem(hDlg, ids[i]));
-        }
+        afxtest::TypeColour(hDlg, RGB(200, 100, 50));
         AutoPress::Press(hDlg, IDOK);
     });
     ASSERT_EQ(IDOK, dlg.DoModal());

@@ -3,6 +3,7 @@
 #include <afxtempl.h>
 #include <gtest/gtest.h>
 #include <thread>
+#include <new>
 #include "afxtestdll.h"
 
 class CShape : public CObject
@@ -254,6 +255,9 @@ TEST(Exceptions, FailingAllocationThrowsTheMemoryException)
     EXPECT_EQ(pFirst, pSecond);
     g_pKeep = new (std::nothrow) char[0x7FFFFFF0];   // nothrow new still yields NULL
     EXPECT_EQ(nullptr, g_pKeep);
+    // Only modules built on the framework throw it: no handler is installed
+    // for the process, so code built without the framework keeps bad_alloc.
+    EXPECT_EQ(nullptr, std::get_new_handler());
 }
 
 } // namespace

@@ -312,35 +312,39 @@ HRESULT WINAPI AtlIPersistStreamInit_Load(LPSTREAM pStm, const ATL_PROPMAP_ENTRY
         return hr;
     if (dwVer > _ATL_VER)
         return E_FAIL;
-    CEntryDispatch disp(pUnk);
-    // Data members are read into a copy first, so that a stream that ends
-    // early leaves the object as it was.
+    // Everything is read before anything is set, so that a stream that is
+    // damaged or ends early leaves the object as it was.
     std::vector<BYTE> data;
-    std::vector<const ATL_PROPMAP_ENTRY*> dataEntries;
+    std::vector<CComVariant> values;
     for (const ATL_PROPMAP_ENTRY* e = pMap; !IsEnd(*e); ++e) {
         if (e->szDesc == NULL)
             continue;
         if (e->dwSizeData != 0) {
             size_t at = data.size();
+            if (e->dwSizeData > Remaining(pStm))
+                return STG_E_READFAULT;
             data.resize(at + e->dwSizeData);
             hr = ReadAll(pStm, &data[at], e->dwSizeData);
-            if (FAILED(hr))
-                return hr;
-            dataEntries.push_back(e);
-            continue;
+        } else {
+            values.push_back(CComVariant());
+            hr = AtlReadVariantFromStream(&values.back(), pStm);
         }
-        CComVariant var;
-        hr = AtlReadVariantFromStream(&var, pStm);
         if (FAILED(hr))
             return hr;
-        IDispatch* pDisp = disp.For(*e);
-        if (pDisp == NULL || FAILED(AtlPutProperty(pDisp, e->dispid, &var)))
-            return E_FAIL;
     }
-    size_t at = 0;
-    for (const ATL_PROPMAP_ENTRY* e : dataEntries) {
-        memcpy(DataOf(*e, pThis), &data[at], e->dwSizeData);
-        at += e->dwSizeData;
+    CEntryDispatch disp(pUnk);
+    size_t nextData = 0, nextValue = 0;
+    for (const ATL_PROPMAP_ENTRY* e = pMap; !IsEnd(*e); ++e) {
+        if (e->szDesc == NULL)
+            continue;
+        if (e->dwSizeData != 0) {
+            memcpy(DataOf(*e, pThis), &data[nextData], e->dwSizeData);
+            nextData += e->dwSizeData;
+            continue;
+        }
+        IDispatch* pDisp = disp.For(*e);
+        if (pDisp == NULL || FAILED(AtlPutProperty(pDisp, e->dispid, &values[nextValue++])))
+            return E_FAIL;
     }
     return S_OK;
 }
@@ -762,10 +766,16 @@ void CComControlBase::GetZoomInfo(ATL_DRAWINFO& di)
 HRESULT CComControlBase::FireViewChange()
 {
     if (m_bInPlaceActive) {
-        if (m_hWndCD != NULL)
+        if (m_hWndCD != NULL) {
             ::InvalidateRect(m_hWndCD, NULL, TRUE);
-        else if (m_bWndLess && m_spInPlaceSite != NULL)
-            m_spInPlaceSite->InvalidateRect(NULL, TRUE);
+        } else if (m_bWndLess && m_spInPlaceSite != NULL
+                   && FAILED(m_spInPlaceSite->InvalidateRect(NULL, TRUE))) {
+            // A site that cannot invalidate for us (Wine's host answers
+            // E_NOTIMPL): the control's place in the site's window.
+            HWND hwndSite = NULL;
+            if (m_spInPlaceSite->GetWindow(&hwndSite) == S_OK && hwndSite != NULL)
+                ::InvalidateRect(hwndSite, &m_rcPos, TRUE);
+        }
     } else {
         SendOnViewChange(DVASPECT_CONTENT);
     }

@@ -25,13 +25,10 @@ BOOL WINAPI AtlAxWinInit()
     static Fn f = Host<Fn>("AtlAxWinInit");
     if (f == NULL)
         return FALSE;
-    if (f())
-        return TRUE;
-    // The platform's function refuses to register the class a second time;
-    // a class already there is what the caller asked for.
+    // The platform's init fails once the class is there: that is success.
     WNDCLASSEXA wc;
     wc.cbSize = sizeof wc;
-    return ::GetClassInfoExA(::GetModuleHandleA(NULL), "AtlAxWin", &wc)
+    return f() || ::GetClassInfoExA(::GetModuleHandleA("atl.dll"), "AtlAxWin", &wc)
            || ::GetClassInfoExA(NULL, "AtlAxWin", &wc);
 }
 
@@ -43,7 +40,18 @@ HRESULT WINAPI AtlAxAttachControl(IUnknown* pControl, HWND hWnd, IUnknown** ppUn
         *ppUnkContainer = NULL;
     if (pControl == NULL)
         return E_INVALIDARG;
-    return f != NULL ? f(pControl, hWnd, ppUnkContainer) : E_NOHOST;
+    if (f == NULL)
+        return E_NOHOST;
+    // The platform's host attaches nothing (and says S_OK) when no one asks
+    // for the container; the window keeps the host alive without our
+    // reference.
+    IUnknown* pContainer = NULL;
+    HRESULT hr = f(pControl, hWnd, &pContainer);
+    if (ppUnkContainer != NULL)
+        *ppUnkContainer = pContainer;
+    else if (pContainer != NULL)
+        pContainer->Release();
+    return hr;
 }
 
 HRESULT WINAPI AtlAxCreateControl(LPCOLESTR lpszName, HWND hWnd, IStream* pStream,

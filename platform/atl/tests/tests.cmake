@@ -14,12 +14,15 @@ quire_add_idl(atl_testserver ${_atl_tests}/counter.idl)
 target_include_directories(atl_testserver PRIVATE ${_atl_tests}/server)
 set_target_properties(atl_testserver PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIRE_TEST_DIR})
 
-foreach(t base com)
+foreach(t base com window)
   quire_add_test(atl_${t}_test SOURCES ${_atl_tests}/${t}_test.cpp ${_atl_tests}/testres.rc
                  LIBS atl)
   target_include_directories(atl_${t}_test PRIVATE ${_atl_tests})
 endforeach()
 quire_add_idl(atl_com_test ${_atl_tests}/testdual.idl TYPELIB)
+# Controls: a control of the test's own, hosted by the platform's hosting.
+quire_add_test(atl_control_test SOURCES ${_atl_tests}/control_test.cpp LIBS atl)
+quire_add_idl(atl_control_test ${_atl_tests}/testcontrol.idl TYPELIB)
 quire_add_test(atl_comsupp_test SOURCES ${_atl_tests}/comsupp_test.cpp LIBS comsupp)
 
 # The server tests: the fixture registers the server with regsvr32 before

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <new>
 
 using namespace kit;
 
@@ -296,6 +297,30 @@ KITAPI int KitRedirectIO(KITOPENPROC open, KITREADPROC read, KITWRITEPROC write,
     return KIT_SUCCESS;
 }
 
+// A codec that throws fails with a code: nothing thrown inside a codec
+// (out of memory or anything else) leaves the kit.
+static int GuardedLoad(const KITCODEC* codec, KITIO* io, KITBITMAP* bmp)
+{
+    try {
+        return codec->Load(io, bmp);
+    } catch (const std::bad_alloc&) {
+        return KIT_ERR_NOMEMORY;
+    } catch (...) {
+        return KIT_ERR_BADDATA;
+    }
+}
+
+static int GuardedSave(const KITCODEC* codec, KITIO* io, KITBITMAP* bmp, int quality)
+{
+    try {
+        return codec->Save(io, bmp, quality);
+    } catch (const std::bad_alloc&) {
+        return KIT_ERR_NOMEMORY;
+    } catch (...) {
+        return KIT_ERR_FILEIO;
+    }
+}
+
 KITAPI int KitLoadFile(const char* name, KITBITMAP* bmp, int bitsPerPixel, int colorOrder, void*)
 {
     if (!bmp)
@@ -310,7 +335,7 @@ KITAPI int KitLoadFile(const char* name, KITBITMAP* bmp, int bitsPerPixel, int c
     if (!codec) {
         rc = KIT_ERR_FORMAT;
     } else {
-        rc = codec->Load(&io, bmp);
+        rc = GuardedLoad(codec, &io, bmp);
         if (rc == KIT_SUCCESS && (!bmp->Data || bmp->StructSize != sizeof(KITBITMAP)))
             rc = KIT_ERR_BADDATA;
         if (rc == KIT_SUCCESS)
@@ -380,7 +405,7 @@ KITAPI int KitSaveFile(const char* name, KITBITMAP* bmp, int format, int bitsPer
     KITIO io;
     int rc = OpenIO(&io, name, KIT_OPEN_WRITE);
     if (rc == KIT_SUCCESS) {
-        rc = codec->Save(&io, what, quality);
+        rc = GuardedSave(codec, &io, what, quality);
         int closed = CloseIO(&io, rc == KIT_SUCCESS);
         if (rc == KIT_SUCCESS)
             rc = closed;

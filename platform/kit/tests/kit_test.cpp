@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -408,6 +410,44 @@ TEST(KitFile, FormatsWithoutCodecAndRegistration)
     Bitmap c;
     ASSERT_EQ(KIT_SUCCESS, KitLoadFile("x.bin", &c, 0, KIT_ORDER_BGR, nullptr));
     EXPECT_EQ(2, c.Width);
+}
+
+// A codec that throws (out of memory, or anything else) fails the call
+// with a code; the bitmap it began is freed.
+TEST(KitFile, ThrowingCodecsFailWithACode)
+{
+    static int mode = 0;
+    KITCODEC codec = {sizeof(KITCODEC), 998, "throws", KIT_DEPTH(8),
+                      [](const BYTE* h, DWORD n) -> int { return n >= 2 && h[0] == 'X' && h[1] == 'X'; },
+                      [](KITIO*, KITBITMAP* bmp) -> int {
+                          KitCreateBitmap(bmp, 1, 4, 4, 8, KIT_ORDER_BGR, nullptr,
+                                          KIT_ROWS_TOPDOWN, nullptr, 0);
+                          if (mode == 0)
+                              throw std::bad_alloc();
+                          throw 42;
+                      },
+                      [](KITIO*, KITBITMAP*, int) -> int {
+                          if (mode == 0)
+                              throw std::bad_alloc();
+                          throw "no";
+                      }};
+    ASSERT_EQ(KIT_SUCCESS, KitRegisterCodec(&codec));
+    for (mode = 0; mode < 2; ++mode) {
+        SCOPED_TRACE(mode);
+        MemStream s;
+        s.data = {'X', 'X', 0, 0};
+        Redirect r(s);
+        Bitmap c;
+        int rc = 0;
+        EXPECT_NO_THROW(rc = KitLoadFile("x.bin", &c, 0, KIT_ORDER_BGR, nullptr));
+        EXPECT_EQ(mode == 0 ? KIT_ERR_NOMEMORY : KIT_ERR_BADDATA, rc);
+        EXPECT_EQ(nullptr, c.Data);
+        Bitmap b;
+        ASSERT_EQ(KIT_SUCCESS, KitCreateBitmap(&b, 1, 2, 2, 8, KIT_ORDER_BGR, nullptr,
+                                               KIT_ROWS_TOPDOWN, nullptr, 0));
+        EXPECT_NO_THROW(rc = KitSaveFile("x.bin", &b, 998, 0, 0, 0));
+        EXPECT_LT(rc, 0);
+    }
 }
 
 TEST(KitFile, RealFileAndMissingFile)

@@ -1,0 +1,420 @@
+// The document's ownership of the engine's objects: tree, layers, undo
+// records, selection, caret and dynamic menu.
+#include "Engine.h"
+#include "PhaseWalk.h"
+
+IMPLEMENT_DYNCREATE(CCodexDoc, CCmdTarget)
+
+CCodexDoc::CCodexDoc()
+    : m_pCurrentLayer(NULL), m_pSystemLayer(NULL), m_pGrabOwner(NULL), m_pSelection(NULL),
+      m_pCaret(NULL), m_pDynamicMenu(NULL), m_bModified(FALSE)
+{
+    m_pRoot = new CIDEGINodeRoot(this, &m_attributes, NULL);
+}
+
+CCodexDoc::~CCodexDoc()
+{
+    ReleaseContents();
+    if (m_pDynamicMenu != NULL)
+    {
+        // Its handles are the frame's by now.
+        m_pDynamicMenu->Detach();
+        delete m_pDynamicMenu;
+        m_pDynamicMenu = NULL;
+    }
+}
+
+void CCodexDoc::ReleaseContents()
+{
+    m_pGrabOwner = NULL;
+    if (m_pSelection != NULL)
+    {
+        CContextListener* pSelection = m_pSelection;
+        m_pSelection = NULL;
+        pSelection->Remove();
+        delete pSelection;
+    }
+    if (m_pCaret != NULL)
+    {
+        CMark* pCaret = m_pCaret;
+        m_pCaret = NULL;
+        pCaret->Remove();
+        delete pCaret;
+    }
+    // Before the layers: a record may own a detached listener, whose layer
+    // must still be there when the record deletes it.
+    FlushUndo();
+    m_layerStack.RemoveAll();
+    m_pCurrentLayer = NULL;
+    m_pSystemLayer = NULL;
+    while (!m_layers.IsEmpty())
+        delete m_layers.RemoveHead();
+    m_accelerators.RemoveAll();
+    ReleaseContributions();
+    delete m_pRoot;
+    m_pRoot = NULL;
+}
+
+CIDEGINodePage* CCodexDoc::GetPage(int nPage)
+{
+    return m_pRoot != NULL && nPage > 0 ? m_pRoot->GetPage((UINT)nPage) : NULL;
+}
+
+CIDEGINodePage* CCodexDoc::GetPage()
+{
+    return GetPage((int)GetPageNumber());
+}
+
+// ---------------------------------------------------------------------------
+// Layers
+
+void CCodexDoc::AddLayer(CLayer* pLayer)
+{
+    if (pLayer == NULL || m_layers.Find(pLayer) != NULL)
+        return;
+    m_layers.AddTail(pLayer);
+    pLayer->SetDocument(this);
+    if (m_pSystemLayer == NULL && pLayer->GetName() == "SYSTEM")
+        m_pSystemLayer = pLayer;
+}
+
+void CCodexDoc::PushLayer(CLayer* pLayer)
+{
+    if (pLayer == NULL)
+        return;
+    AddLayer(pLayer);
+    m_layerStack.AddHead(pLayer);
+    m_pCurrentLayer = pLayer;
+}
+
+void CCodexDoc::PopLayer()
+{
+    if (!m_layerStack.IsEmpty())
+        m_pCurrentLayer = m_layerStack.RemoveHead();
+}
+
+CLayer* CCodexDoc::GetLayer(const char* name)
+{
+    POSITION pos = m_layers.GetHeadPosition();
+    while (pos != NULL)
+    {
+        CLayer* pLayer = m_layers.GetNext(pos);
+        if (name != NULL && strcmp(pLayer->GetName(), name) == 0)
+            return pLayer;
+    }
+    return NULL;
+}
+
+// ---------------------------------------------------------------------------
+// Selection, caret, grab owner
+
+void CCodexDoc::SetSelection(CContextListener* pSelection, CView*)
+{
+    if (m_pSelection != NULL && m_pSelection != pSelection)
+    {
+        CContextListener* pOld = m_pSelection;
+        m_pSelection = NULL;
+        pOld->Remove();
+        delete pOld;
+    }
+    m_pSelection = pSelection;
+    if (pSelection != NULL)
+    {
+        pSelection->Attach();
+        Format(0);
+        pSelection->Repaint();
+    }
+}
+
+void CCodexDoc::SetCaret(CMark* pCaret)
+{
+    if (m_pCaret != NULL && m_pCaret != pCaret)
+    {
+        CMark* pOld = m_pCaret;
+        m_pCaret = NULL;
+        if (pOld->GetNode() != NULL)
+            pOld->GetNode()->Repaint();
+        pOld->Remove();
+        delete pOld;
+    }
+    m_pCaret = pCaret;
+    if (pCaret != NULL)
+    {
+        pCaret->Attach();
+        if (pCaret->GetNode() != NULL)
+            pCaret->GetNode()->Repaint();
+    }
+}
+
+void CCodexDoc::SetGrabOwner(CEventListener* pListener)
+{
+    m_pGrabOwner = pListener;
+    SetViewCursor();
+}
+
+// ---------------------------------------------------------------------------
+// Undo stack
+
+void CCodexDoc::AddUndo(CUndo* pRecord)
+{
+    if (pRecord == NULL)
+        return;
+    POSITION pos = m_undo.Find(pRecord);
+    if (pos != NULL)
+        m_undo.RemoveAt(pos);
+    else if (m_undo.GetCount() >= MaxUndo)
+        delete m_undo.RemoveTail();
+    m_undo.AddHead(pRecord);
+}
+
+CUndo* CCodexDoc::FindUndo(CEventListener* pOwner)
+{
+    POSITION pos = m_undo.GetHeadPosition();
+    while (pos != NULL)
+    {
+        CUndo* pRecord = m_undo.GetNext(pos);
+        if (pRecord->GetOwner() == pOwner)
+            return pRecord;
+    }
+    return NULL;
+}
+
+BOOL CCodexDoc::RemoveUndo(CEventListener* pOwner)
+{
+    if (pOwner == NULL)
+        return FALSE;
+    POSITION pos = m_undo.GetHeadPosition();
+    while (pos != NULL)
+    {
+        POSITION cur = pos;
+        CUndo* pRecord = m_undo.GetNext(pos);
+        if (pRecord->GetOwner() == pOwner)
+        {
+            m_undo.RemoveAt(cur);
+            // The owner is going away: the record must not delete it again.
+            pRecord->ForgetOwner();
+            delete pRecord;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CCodexDoc::FlushUndo()
+{
+    while (!m_undo.IsEmpty())
+        delete m_undo.RemoveHead();
+}
+
+void CCodexDoc::OnEditUndo()
+{
+    CIDEGINodePage* pPage = GetPage();
+    if (pPage != NULL)
+        pPage->SetCaptureOwner(NULL);
+    if (m_undo.IsEmpty())
+        return;
+    CUndo* pRecord = m_undo.RemoveHead();
+    pRecord->Do();
+    delete pRecord;
+}
+
+// ---------------------------------------------------------------------------
+// Dynamic menu
+
+void CCodexDoc::InitializeDynamicMenu(HMENU& hMenu)
+{
+    if (m_pDynamicMenu != NULL)
+    {
+        hMenu = m_pDynamicMenu->GetSafeHmenu();
+        return;
+    }
+    CIDEGINodeMenu frame(0);
+    BOOL bFrame = frame.Attach(hMenu);
+    m_pDynamicMenu = new CIDEGINodeMenu(0);
+    m_pDynamicMenu->CreateMenu();
+    if (bFrame)
+        m_pDynamicMenu->MergeMainMenu(&frame);
+    hMenu = m_pDynamicMenu->GetSafeHmenu();
+    frame.Detach();   // the frame's own menu survives
+    if (m_pRoot != NULL)
+        m_pRoot->AddChild(m_pDynamicMenu);
+    // The managers contribute once, when the tree is made: merging them
+    // again at every activation would raise every count for good.
+    CDToolBar* pBar = GetMainToolBar();
+    CListBehavior managers;
+    if (m_pSystemLayer != NULL)
+        managers.Copy(*m_pSystemLayer->GetBehaviors());
+    POSITION pos = managers.GetHeadPosition();
+    while (pos != NULL)
+    {
+        CManager* pManager = KindOf<CManager>(managers.GetNext(pos));
+        if (pManager == NULL)
+            continue;
+        InsertDynamicMenu(pManager);
+        if (pBar != NULL)
+            pManager->LoadToolBar(pBar);
+    }
+    RecalcFrameLayout();
+}
+
+void CCodexDoc::InsertDynamicMenu(CManager* pManager)
+{
+    if (pManager == NULL)
+        return;
+    void* pKept = NULL;
+    if (m_pDynamicMenu != NULL && !m_contributions.Lookup(pManager, pKept))
+    {
+        HMENU hMenu = pManager->GetMenu();
+        if (hMenu != NULL && ::IsMenu(hMenu))
+        {
+            CIDEGINodeMenu contribution(0);
+            if (contribution.Attach(hMenu))
+            {
+                m_pDynamicMenu->MergeMainMenu(&contribution);
+                // Kept for taking it out again: a manager that is being
+                // destroyed can no longer say what its menu was.
+                m_contributions.SetAt(pManager, contribution.Detach());
+            }
+            else
+                ::DestroyMenu(hMenu);
+        }
+    }
+    HACCEL hAccel = pManager->GetAccel();
+    if (hAccel != NULL && m_accelerators.Find(hAccel) == NULL)
+        m_accelerators.AddTail(hAccel);
+}
+
+void CCodexDoc::RemoveDynamicMenu(CManager* pManager)
+{
+    if (pManager == NULL)
+        return;
+    void* pKept = NULL;
+    if (m_contributions.Lookup(pManager, pKept))
+    {
+        m_contributions.RemoveKey(pManager);
+        CIDEGINodeMenu contribution(0);
+        if (contribution.Attach((HMENU)pKept))
+        {
+            if (m_pDynamicMenu != NULL)
+                m_pDynamicMenu->SubtractMenu(&contribution);
+            contribution.DestroyMenu();
+        }
+    }
+    // The table itself stays the manager's (it goes with the manager).
+    POSITION pos = m_accelerators.GetHeadPosition();
+    while (pos != NULL)
+    {
+        POSITION cur = pos;
+        HACCEL hAccel = (HACCEL)m_accelerators.GetNext(pos);
+        if (hAccel == pManager->PeekAccel())
+            m_accelerators.RemoveAt(cur);
+    }
+}
+
+void CCodexDoc::ReleaseContributions()
+{
+    POSITION pos = m_contributions.GetStartPosition();
+    while (pos != NULL)
+    {
+        void* pManager = NULL;
+        void* pKept = NULL;
+        m_contributions.GetNextAssoc(pos, pManager, pKept);
+        ::DestroyMenu((HMENU)pKept);
+    }
+    m_contributions.RemoveAll();
+}
+
+void CCodexDoc::RemoveDynamicToolBar(CManager* pManager)
+{
+    CDToolBar* pBar = GetMainToolBar();
+    if (pManager == NULL || pBar == NULL)
+        return;
+    pManager->RemoveToolBar(pBar);
+    RecalcFrameLayout();
+}
+
+// ---------------------------------------------------------------------------
+// View services of a document without a view
+
+UINT CCodexDoc::GetPageNumber()
+{
+    return 0;
+}
+
+UINT CCodexDoc::GetPageCount()
+{
+    return 0;
+}
+
+BOOL CCodexDoc::GetViewZoom(CSize&, CSize&)
+{
+    return FALSE;
+}
+
+void CCodexDoc::Repaint(CRect*, long)
+{
+}
+
+void CCodexDoc::Format(int)
+{
+}
+
+void CCodexDoc::SetViewCursor()
+{
+}
+
+CDToolBar* CCodexDoc::GetMainToolBar()
+{
+    return NULL;
+}
+
+void CCodexDoc::RecalcFrameLayout()
+{
+}
+
+CQuire* CCodexDoc::GetWorkingCopy()
+{
+    return NULL;
+}
+
+CString CCodexDoc::GetDocumentPath()
+{
+    return CString();
+}
+
+HWND CCodexDoc::GetViewWindow()
+{
+    return NULL;
+}
+
+CImageList* CCodexDoc::GetThumbnailList()
+{
+    return NULL;
+}
+
+void CCodexDoc::InvalidatePageBar()
+{
+}
+
+void CCodexDoc::SetStatusText(const char*)
+{
+}
+
+void CCodexDoc::SetCurrentCursor(HCURSOR)
+{
+}
+
+UINT CCodexDoc::TrackPopupMenu(HMENU hMenu, CPoint devicePoint, CView*)
+{
+    return TrackMenu(hMenu, devicePoint);
+}
+
+UINT CCodexDoc::TrackMenu(HMENU hMenu, CPoint screenPoint)
+{
+    CWnd* pMain = AfxGetMainWnd();
+    HWND hOwner = pMain != NULL ? pMain->GetSafeHwnd() : NULL;
+    if (hMenu == NULL || hOwner == NULL)
+        return 0;
+    return (UINT)::TrackPopupMenu(hMenu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                                  screenPoint.x, screenPoint.y, 0, hOwner, NULL);
+}

@@ -1,0 +1,12 @@
+// The engine's typed lists.
+#include "Engine.h"
+#include "SpanFont.h"
+
+IMPLEMENT_ENGINE_LIST(CListBehavior)
+IMPLEMENT_ENGINE_LIST(CListContextListener)
+IMPLEMENT_ENGINE_LIST(CListGraphicsOp)
+IMPLEMENT_ENGINE_LIST(CListIDEG)
+IMPLEMENT_ENGINE_LIST(CListLayer)
+IMPLEMENT_ENGINE_LIST(CListMark)
+IMPLEMENT_ENGINE_LIST(CListSpan)
+IMPLEMENT_ENGINE_LIST(CListUndo)

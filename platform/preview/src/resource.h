@@ -1,0 +1,10 @@
+#define IDR_DPREVIEWDIALOG 101
+#define IDS_REDEYE_TEXT    200
+#define IDS_REDEYE_CAPTION 201
+#define IDS_PREVIEW        202
+#define IDS_VALUE          203
+#define IDS_RED            204
+#define IDS_GREEN          205
+#define IDS_BLUE           206
+#define IDS_SCALE          207
+#define IDS_NOT_APPLIED    208
