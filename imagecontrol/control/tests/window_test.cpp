@@ -599,3 +599,156 @@ TEST(Window, FlattenPageMakesOneImageAndUndoes)
     f.h.image->UndoLast();
     EXPECT_EQ(3u, f.Objects().size());
 }
+
+TEST(Window, ZoomKeepsTheSelectedObjectInView)
+{
+    Fixture f(200000, 150000);
+    Gems g;
+    g.Page(200000, 150000);
+    g.Rect({180000, 130000, 190000, 140000}, 0, 0xFF, true);
+    f.Show(g);
+    f.h.Command(40214);
+    f.h.Command(40114);
+    f.h.Command(40207);
+    f.h.Capture();
+    CComVariant region;
+    f.h.image->get_ViewRegion(&region);
+    LONG* r = nullptr;
+    SafeArrayAccessData(region.parray, reinterpret_cast<void**>(&r));
+    EXPECT_LE(r[0], 185000);
+    EXPECT_GE(r[2], 185000);
+    EXPECT_LE(r[1], 135000);
+    EXPECT_GE(r[3], 135000);
+    SafeArrayUnaccessData(region.parray);
+    // Fitting the page scrolls back to its top-left corner.
+    f.h.Command(40214);
+    f.h.Capture();
+    region.Clear();
+    f.h.image->get_ViewRegion(&region);
+    SafeArrayAccessData(region.parray, reinterpret_cast<void**>(&r));
+    EXPECT_EQ(0, r[0]);
+    EXPECT_EQ(0, r[1]);
+    SafeArrayUnaccessData(region.parray);
+}
+
+TEST(Window, PickersTakeColoursFromWhatIsDrawn)
+{
+    Fixture f;
+    Gems g;
+    g.Page(50000, 37500);
+    g.Rect({2500, 2500, 12500, 12500}, 0, RGB(0, 0, 200), true);   // pixels (110, 85)-(150, 125)
+    f.Show(g);
+    f.h.Capture();
+    f.h.image->SelectTool(40264);
+    f.h.Click(130, 105);
+    long valid, filled, fill, line;
+    f.h.image->GetVectorColor(0, &valid, &filled, &fill, &line);
+    EXPECT_EQ(RGB(0, 0, 200), COLORREF(line));
+    // The fill picker turns the effect brush to painting with its colour.
+    f.h.image->SelectTool(40265);
+    f.h.Click(130, 105);
+    long effect, w, h, shape;
+    CComVariant param;
+    f.h.image->GetPaintProperties(&effect, &w, &h, &shape, &param);
+    EXPECT_EQ(40345, effect);
+    EXPECT_EQ(VT_I4, param.vt);
+    EXPECT_EQ(LONG(RGB(0, 0, 200)), param.lVal);
+    long tool = 0;
+    f.h.image->GetTool(&tool);
+    EXPECT_EQ(40262, tool);
+    EXPECT_FALSE(f.Undoable());
+}
+
+TEST(Window, EffectBrushPaintsTheImageWithOneStep)
+{
+    Fixture f;
+    HGLOBAL dib = MakeDIB(200, 150, RGB(0, 0, 0), 72);
+    ASSERT_EQ(S_OK, f.h.image->InsertImage(reinterpret_cast<long>(dib), 0, 0));
+    GlobalFree(dib);
+    f.h.Command(40115);
+    // Painting takes the fill colour, whatever the parameter says.
+    CComVariant other(LONG(RGB(1, 2, 3)));
+    f.h.image->SetPaintProperties(40345, 10, 10, 1, other);
+    f.h.image->SetVectorColor(0, 0x400, 0, RGB(255, 255, 255), 0);
+    f.h.image->SelectTool(40262);
+    f.h.Drag(150, 100, 170, 100);
+    Picture p = f.h.Capture();
+    EXPECT_EQ(RGB(255, 255, 255), p.At(160, 100));
+    EXPECT_EQ(RGB(0, 0, 0), p.At(160, 120));
+    EXPECT_EQ(40262, f.Tool());
+    EXPECT_TRUE(f.Undoable());
+    f.h.image->UndoLast();
+    EXPECT_EQ(RGB(0, 0, 0), f.h.Capture().At(160, 100));
+}
+
+TEST(Window, AMarkedAreaGoesWithTheNextTool)
+{
+    Fixture f;
+    f.h.image->SelectTool(40251);
+    f.h.Drag(140, 95, 220, 175);
+    Picture marked = f.h.Capture();
+    EXPECT_NE(RGB(255, 255, 255), marked.At(140, 130));   // its outline, inverted
+    f.h.Command(40262);   // the effect brush keeps it
+    EXPECT_EQ(marked.pixels, f.h.Capture().pixels);
+    f.h.Command(40254);
+    EXPECT_EQ(RGB(255, 255, 255), f.h.Capture().At(140, 130));
+    CMessageBoxProbe probe(IDOK);
+    f.h.Command(40270);
+    EXPECT_EQ(1u, probe.Seen().size());
+}
+
+TEST(Window, TheFrameworksInterfacesAreThere)
+{
+    Fixture f;
+    const IID* iids[] = {&IID_IViewObjectEx, &IID_IViewObject2, &IID_IViewObject, &IID_IOleInPlaceObjectWindowless,
+                         &IID_IOleInPlaceObject, &IID_IOleWindow, &IID_IOleInPlaceActiveObject, &IID_IOleControl,
+                         &IID_IOleObject, &IID_IPersistStreamInit, &IID_IPersist, &IID_IPersistStorage,
+                         &IID_IQuickActivate, &IID_IDataObject, &IID_IProvideClassInfo, &IID_IProvideClassInfo2,
+                         &IID_IConnectionPointContainer, &IID_IDispatch};
+    for (const IID* iid : iids) {
+        CComPtr<IUnknown> p;
+        EXPECT_EQ(S_OK, f.h.image->QueryInterface(*iid, reinterpret_cast<void**>(&p)));
+    }
+    CComQIPtr<IProvideClassInfo2> info(f.h.image);
+    GUID source = GUID_NULL;
+    ASSERT_EQ(S_OK, info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source));
+    EXPECT_TRUE(IsEqualGUID(DIID__IDImageEvents, source));
+    CComQIPtr<IConnectionPointContainer> cpc(f.h.image);
+    CComPtr<IConnectionPoint> cp;
+    EXPECT_EQ(S_OK, cpc->FindConnectionPoint(DIID__IDImageEvents, &cp));
+    CComQIPtr<IOleObject> ole(f.h.image);
+    DWORD status = 0;
+    EXPECT_EQ(S_OK, ole->GetMiscStatus(DVASPECT_CONTENT, &status));
+    EXPECT_EQ(0x20191u, status);
+    // The properties of the map in a stream, and back into another control.
+    CComQIPtr<IPersistStreamInit> persist(f.h.image);
+    CComPtr<IStream> stream;
+    ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+    ASSERT_EQ(S_OK, persist->Save(stream, TRUE));
+    LARGE_INTEGER zero = {};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    CComPtr<IPersistStreamInit> other;
+    ASSERT_EQ(S_OK, other.CoCreateInstance(CLSID_DImage, nullptr, CLSCTX_INPROC_SERVER));
+    EXPECT_EQ(S_OK, other->Load(stream));
+    // The view object draws the page where it is asked to.
+    CComQIPtr<IViewObject> view(f.h.image);
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 400;
+    bi.bmiHeader.biHeight = -300;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECTL bounds = {0, 0, 400, 300};
+    EXPECT_EQ(S_OK, view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0));
+    GdiFlush();
+    EXPECT_EQ(0xFFFFFFu, static_cast<DWORD*>(bits)[150 * 400 + 200] & 0xFFFFFF);
+    EXPECT_EQ(kFace, RGB(GetBValue(static_cast<DWORD*>(bits)[5 * 400 + 5]), GetGValue(static_cast<DWORD*>(bits)[5 * 400 + 5]),
+                         GetRValue(static_cast<DWORD*>(bits)[5 * 400 + 5])));
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+}
