@@ -16,44 +16,10 @@ const COLORREF kWhite = RGB(255, 255, 255);
 
 // A page of 200 x 150 pixels at 100 % in a 400 x 300 window: it lies at
 // (100, 75)-(300, 225), 250 page units to a pixel.
-struct Fixture
+struct Fixture : ControlFixture
 {
-    Host h;
-    Fixture(LONG width = 50000, LONG height = 37500)
-    {
-        if (!h.Ok()) throw std::runtime_error("the control could not be created and hosted");
-        h.image->SetPageSize(width, height);
-        h.Command(40205);
-        h.Take();
-    }
-    std::vector<Record> Objects() { return Records(h.image); }
-    // Shows a page built from records.
-    void Show(Gems& gems)
-    {
-        long page = PageFromGems(h.image, gems);
-        ASSERT_NE(0, page);
-        ASSERT_EQ(S_OK, h.image->SetPage(page));
-        h.Command(40205);
-        h.Take();
-    }
-    long Tool()
-    {
-        long t = 0;
-        h.image->GetTool(&t);
-        return t;
-    }
-    bool Undoable()
-    {
-        long time = 0, undo = 0;
-        h.image->IsUndoAvailable(&time, &undo);
-        return undo != 0;
-    }
-    long Selected()
-    {
-        long e = 0, c = 0, uc = 0, ue = 0;
-        h.image->UpdateCmdUI(40115, &e, &c, &uc, &ue);
-        return e;
-    }
+    using ControlFixture::ControlFixture;
+    long Selected() { return Enabled(40115); }
     std::string Zoom()
     {
         CComBSTR s;
@@ -451,48 +417,18 @@ TEST(Window, CursorFollowsHandlesAndTools)
 
 namespace {
 
-// Picks an item of the popup menu that the control tracks, by keys, from
-// a timer that runs inside the menu loop.
-struct MenuPick
+// Picks the item `downs` places down the popup menu the control tracks, by
+// keys; `items` receives the menu's item count.
+std::function<bool()> PickMenuItem(int downs, int& items)
 {
-    static MenuPick*& Current()
-    {
-        static MenuPick* p = nullptr;
-        return p;
-    }
-    int downs;
-    bool seen = false;
-    int items = 0;
-    explicit MenuPick(int downs) : downs(downs)
-    {
-        Current() = this;
-        timer = SetTimer(nullptr, 0, 20, Tick);
-    }
-    ~MenuPick()
-    {
-        KillTimer(nullptr, timer);
-        Current() = nullptr;
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        MenuPick* p = Current();
-        HWND menu = FindWindowA("#32768", nullptr);
-        if (!p || p->seen || !menu || !IsWindowVisible(menu)) return;
-        p->seen = true;
-        p->items = GetMenuItemCount(HMENU(SendMessageA(menu, MN_GETHMENU, 0, 0)));
-        for (int i = 0; i < p->downs; ++i) PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+    return [downs, &items] {
+        HWND menu = ThreadWindow("#32768");
+        if (!menu) return false;
+        items = GetMenuItemCount(HMENU(SendMessageA(menu, MN_GETHMENU, 0, 0)));
+        for (int i = 0; i < downs; ++i) PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
         PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
-    }
-    UINT_PTR timer;
-};
-
-void PumpFor(Host& h, DWORD ms)
-{
-    DWORD end = GetTickCount() + ms;
-    while (GetTickCount() < end) {
-        h.Pump();
-        Sleep(5);
-    }
+        return true;
+    };
 }
 
 } // namespace
@@ -505,11 +441,12 @@ TEST(Window, ContextMenuPostsTheChosenCommand)
     g.Rect({2500, 2500, 12500, 12500}, 0, 0xFF, true);
     f.Show(g);
     {
-        MenuPick pick(4);   // Cut, Copy, Paste, Delete
+        int items = 0;
+        InLoop pick(PickMenuItem(4, items));   // Cut, Copy, Paste, Delete
         f.h.Post(WM_RBUTTONUP, 0, MAKELPARAM(130, 105));
         PumpFor(f.h, 200);
-        EXPECT_TRUE(pick.seen);
-        EXPECT_EQ(9, pick.items);
+        EXPECT_TRUE(pick.Done());
+        EXPECT_EQ(9, items);
     }
     EXPECT_EQ(1u, f.Objects().size());
     EXPECT_TRUE(f.Undoable());
@@ -519,10 +456,11 @@ TEST(Window, ContextMenuIsNotShownWhenReadOnly)
 {
     Fixture f;
     f.h.image->SetEditMode(1, 1, 1, 1);
-    MenuPick pick(0);
+    int items = 0;
+    InLoop pick(PickMenuItem(0, items));
     f.h.Post(WM_RBUTTONUP, 0, MAKELPARAM(130, 105));
     PumpFor(f.h, 100);
-    EXPECT_FALSE(pick.seen);
+    EXPECT_FALSE(pick.Done());
 }
 
 TEST(Window, CropNeedsAMarkedArea)
