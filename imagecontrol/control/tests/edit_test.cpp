@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -181,6 +182,33 @@ TEST(Clipboard, CutOfAnImageRemovesIt)
     GlobalFree(dib);
     f.h.image->UndoLast();
     EXPECT_EQ(2u, f.Objects().size());
+}
+
+// While another program holds the clipboard nothing reaches it, and so
+// nothing is cut.
+TEST(Clipboard, CutKeepsTheImageWhenTheClipboardIsBusy)
+{
+    Fixture f;
+    f.AddImage(40, 30, RGB(0, 0, 255), 72);
+    HANDLE opened = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread other([&] {
+        if (OpenClipboard(nullptr)) {
+            SetEvent(opened);
+            WaitForSingleObject(release, 10000);
+            CloseClipboard();
+        } else {
+            SetEvent(opened);
+        }
+    });
+    WaitForSingleObject(opened, 10000);
+    f.h.Command(57635);
+    SetEvent(release);
+    other.join();
+    CloseHandle(opened);
+    CloseHandle(release);
+    EXPECT_EQ(2u, f.Objects().size());
+    EXPECT_FALSE(f.Undoable());
 }
 
 TEST(Clipboard, DamagedBitmapsPasteNothing)
