@@ -35,6 +35,14 @@ struct ViewedPages : AnnotationPages
     }
 };
 
+// A scrolling view as the viewer's: a page larger than the window.
+class CPageScrollView : public CScrollView
+{
+public:
+    CPageScrollView() {}
+    void OnDraw(CDC*) override {}
+};
+
 template <class T>
 T* NewAt(AnnotationPages& pages, CPoint at)
 {
@@ -204,6 +212,26 @@ TEST(BoxAddText, ANewBoxOpensForTypingAndAPressOutsideTakesTheText)
     pBox->OnCaptureChanged(NULL);
     EXPECT_FALSE(pages.pDoc->IsModified());
     EXPECT_EQ(std::string(twoLines), std::string(pBox->GetBoxText()));
+}
+
+TEST(BoxAddText, TheControlSitsOverTheBoxInAScrolledView)
+{
+    ViewedPages pages;
+    CPageScrollView* pView = new CPageScrollView;   // deletes itself with its window
+    ASSERT_TRUE(pView->Create(NULL, "page", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                              CRect(0, 0, 600, 500), CWnd::FromHandle(pages.hView), 1000));
+    pView->SetScrollSizes(MM_TEXT, CSize(816, 1056));
+    pView->ScrollToPosition(CPoint(30, 70));
+    ASSERT_EQ(CPoint(30, 70), pView->GetScrollPosition());
+    pages.pDoc->m_hView = pView->m_hWnd;
+    CBoxAddText* pBox = NewAt<CBoxAddText>(pages, CPoint(100, 100));
+    ASSERT_NE(nullptr, pBox->GetEditCtrl());
+    CRect rect;
+    ::GetWindowRect(pBox->GetEditCtrl()->m_hWnd, &rect);
+    ::MapWindowPoints(NULL, pView->m_hWnd, (POINT*)&rect, 2);
+    EXPECT_EQ(CRect(73, 31, 269, 53), rect);
+    pBox->OnCaptureChanged(NULL);
+    pages.pDoc->m_hView = pages.hView;
 }
 
 TEST(BoxAddText, PrintedWhileTypingItPrintsTheTextNotTheFrame)
