@@ -805,3 +805,50 @@ TEST_F(Lenses, TheOcrLensPanesShowOneSpotAndTheLowerPaneCorrectsTheWord)
     EXPECT_TRUE(m_pDoc->GetUndoList().IsEmpty());
 }
 
+
+TEST_F(Lenses, ALensOpensOverTheCaretsWord)
+{
+    CCodexView* pView = ActiveView();
+    std::vector<CIDEGLeafText*> words = Words(m_pDoc->GetPage());
+    ASSERT_GT(words.size(), 10u);
+    CSize label = CLensSplitWnd::GetLabelExtent(Caption(IDS_LENS_LABEL_TEXT), Caption(IDS_LENS_LABEL_IMAGE));
+    struct Case
+    {
+        const char* what;
+        UINT nCommand;
+        int nLabelWidth;
+    } cases[] = {
+        {"image lens", ID_LENS_IMAGE_ANALYSIS, 0},
+        {"OCR lens", ID_LENS_OCR_CORRECTION, (int)label.cx},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The last word lies far enough right and down for the lens to open
+        // around it; the first one near the corner puts the lens at 0, 0.
+        for (CIDEGLeafText* pWord : {words.back(), words.front()})
+        {
+            m_pDoc->SetCaret(new CMark(pWord, 0));
+            Command(c.nCommand);
+            CWnd* pLens = Lens();
+            ASSERT_NE(nullptr, pLens);
+            CRect window, client;
+            pLens->GetWindowRect(&window);
+            pLens->GetClientRect(&client);
+            CPoint clientTop(0, 0);
+            pLens->ClientToScreen(&clientTop);
+            int nTop = clientTop.y - window.top;   // caption and border
+            pView->ScreenToClient(&window);
+            CPoint anchor = pWord->GetBoundingBox().TopLeft() - pView->GetScrollPosition();
+            int x = std::max(0, (int)anchor.x - (c.nLabelWidth + window.Width() / 2));
+            int y = std::max(0, (int)anchor.y - nTop - (int)client.Height() / 4);
+            CRect view;
+            pView->GetClientRect(&view);
+            // Kept inside the view as well.
+            x = std::min(x, (int)view.right - window.Width());
+            y = std::min(y, (int)view.bottom - window.Height());
+            EXPECT_EQ(CPoint(x, y), window.TopLeft());
+            m_pDoc->SetCaret(NULL);
+        }
+    }
+}
