@@ -234,9 +234,8 @@ BOOL NameBeside(const char* path, CString& temp)
 // sectors unwritten, and memory of the process must never reach a file.
 // It tells whether its bytes still are those of the file: every way of
 // changing a document (ours, or a caller's writes through a stream or
-// storage it was handed) ends in WriteAt or SetSize, and the platform's
-// storage rewrites unchanged sectors as they were, so only bytes that
-// really differ count.
+// storage it was handed) ends in WriteAt or SetSize; a sector written back
+// as it was does not count.
 class CMemoryLockBytes : public ILockBytes
 {
 public:
