@@ -1,0 +1,526 @@
+// The arrow, freehand and rubber-stamp tools on a document's SYSTEM layer:
+// what a press, a drag and a release lay on the page, the grab their
+// commands switch, their menus, accelerators, cursors and toolbar buttons
+// from the resource library, and the annotations' property sheets shown for
+// real and driven through their controls.
+#include "annotation_test_support.h"
+#include "afxtest.h"
+
+#include <AnnPropSheet.h>
+#include <AnnotationPagesRes.h>
+#include <DToolBar.h>
+#include <ToolBarRes.h>
+#include <ToolManagers.h>
+#include <UzStatsLog.h>
+
+#include <functional>
+
+using afxtest::AutoPress;
+
+namespace
+{
+const char kStatsSection[] = "Tools";
+
+class CToolsApp : public CWinApp
+{
+public:
+    CToolsApp() : CWinApp("ToolManagers")
+    {
+        AfxWinInit(::GetModuleHandleA(NULL), NULL, (LPTSTR) "", SW_HIDE);
+        SetRegistryKey("Quire Tests");
+    }
+};
+
+CToolsApp& App()
+{
+    static CToolsApp app;
+    return app;
+}
+
+// The document's pages with a SYSTEM layer after the PERSONAL one (so that
+// closing deletes the annotations' layer first), and a fresh counter file.
+struct Tools : AnnotationPages
+{
+    CLayer* pSystem;
+    CRect page;
+    char szStats[MAX_PATH];
+
+    Tools()
+    {
+        App();
+        pSystem = AddLayer(pDoc, "SYSTEM");
+        page = pPage1->GetBoundingBox();
+        char szDir[MAX_PATH];
+        ::GetTempPathA(MAX_PATH, szDir);
+        ::GetTempFileNameA(szDir, "qst", 0, szStats);
+        CUzStatsLog::FileName(szStats);
+        CUzStatsLog::FileSection(kStatsSection);
+    }
+    ~Tools() { ::DeleteFileA(szStats); }
+
+    template <class T>
+    T* Manager()
+    {
+        T* p = new T();
+        p->Initialize(NULL, pSystem);
+        pSystem->AddBehavior(p);
+        return p;
+    }
+    int Undos() { return (int)pDoc->GetUndoList().GetCount(); }
+};
+
+int Counter(const char* name)
+{
+    return (int)CUzStatsLog::GetValue(name);
+}
+
+// A line tool of either kind, seen through what the tests ask of it.
+struct LineTool
+{
+    const char* name;
+    std::function<CLineToolManager*(Tools&)> make;
+    const char* counter;
+    // The points of the line being drawn (start and end of an arrow).
+    std::function<std::vector<CPoint>(CContextListener*)> points;
+};
+
+std::vector<CPoint> ArrowPoints(CContextListener* p)
+{
+    CAnnArrow* pArrow = (CAnnArrow*)p;
+    return {pArrow->GetStartPoint(), pArrow->GetEndPoint()};
+}
+
+std::vector<CPoint> LinePoints(CContextListener* p)
+{
+    const std::vector<POINT>& points = ((CAnnFreehand*)p)->GetPoints();
+    return std::vector<CPoint>(points.begin(), points.end());
+}
+
+const LineTool kLineTools[] = {
+    {"arrow", [](Tools& t) { return t.Manager<CArrowMan>(); }, "ArrowAnnotations", ArrowPoints},
+    {"freehand", [](Tools& t) { return t.Manager<CFreehandMan>(); }, "FreehandAnnotations",
+     LinePoints},
+};
+}
+
+TEST(LineTools, PressesOnAndBeyondThePageEdges)
+{
+    for (int nTool = 0; nTool < 2; nTool++)
+    {
+        Tools t;
+        const LineTool& tool = kLineTools[nTool];
+        CLineToolManager* pMan = tool.make(t);
+        const CRect& page = t.page;
+        struct Press
+        {
+            CPoint at;
+            bool arrowHandled;
+            CPoint start;   // where a handled press starts the line
+        } presses[] = {
+            {CPoint(page.right, 100), false, CPoint(page.right, 100)},
+            {CPoint(100, page.bottom), false, CPoint(100, page.bottom)},
+            {CPoint(page.right + 40, -20), false, CPoint(page.right, 0)},
+            {CPoint(page.right - 1, 5), true, CPoint(page.right - 1, 5)},
+            {CPoint(-30, 200), true, CPoint(0, 200)},
+        };
+        for (const Press& p : presses)
+        {
+            Mouse m;
+            bool handled = pMan->OnLButtonDown(m.Down(p.at)) != FALSE;
+            bool expected = nTool == 1 || p.arrowHandled;
+            EXPECT_EQ(expected, handled) << tool.name << " at " << p.at.x << "," << p.at.y;
+            if (!expected)
+                continue;
+            ASSERT_TRUE(pMan->GetDrawing() != NULL);
+            EXPECT_EQ(p.start, tool.points(pMan->GetDrawing())[0]) << tool.name;
+            EXPECT_TRUE(pMan->GetDrawing()->IsAttached());
+        }
+        // Each new press discarded the unfinished line before it.
+        EXPECT_EQ(1, t.Count()) << tool.name;
+        EXPECT_EQ(nTool == 1 ? 5 : 2, Counter(tool.counter)) << tool.name;
+        EXPECT_EQ(0, t.Undos());
+        EXPECT_FALSE(t.pDoc->IsModified());
+        // Closing with a line unfinished: its layer goes first, then the
+        // manager, which must not touch it again.
+    }
+}
+
+TEST(LineTools, ADragGrowsTheLineWithTheLeftButtonAloneAndTheReleaseStoresIt)
+{
+    for (const LineTool& tool : kLineTools)
+    {
+        Tools t;
+        CLineToolManager* pMan = tool.make(t);
+        Mouse m;
+        ASSERT_TRUE(pMan->OnLButtonDown(m.Down(CPoint(100, 100))));
+        CContextListener* pLine = pMan->GetDrawing();
+        EXPECT_TRUE(pMan->OnMouseMove(m.Move(CPoint(200, 150))));
+        // Shift or another button held: the move is not the tool's.
+        EXPECT_FALSE(pMan->OnMouseMove(m.Move(CPoint(300, 300), MK_LBUTTON | MK_SHIFT)));
+        EXPECT_FALSE(pMan->OnMouseMove(m.Move(CPoint(300, 300), MK_LBUTTON | MK_RBUTTON)));
+        EXPECT_FALSE(pMan->OnMouseMove(m.Move(CPoint(300, 300), 0)));
+        EXPECT_TRUE(pMan->OnMouseMove(m.Move(CPoint(t.page.right + 100, t.page.bottom + 100))));
+        std::vector<CPoint> points = tool.points(pLine);
+        std::vector<CPoint> expected = {CPoint(100, 100), CPoint(200, 150), t.page.BottomRight()};
+        if (pLine->IsKindOf(RUNTIME_CLASS(CAnnArrow)))
+            expected = {CPoint(100, 100), t.page.BottomRight()};
+        EXPECT_EQ(expected, points) << tool.name;
+        EXPECT_EQ(0, t.Undos());
+
+        int nFormats = t.pDoc->m_nFormats;
+        EXPECT_TRUE(pMan->OnLButtonUp(m.Up(CPoint(0, 0))));
+        EXPECT_TRUE(pMan->GetDrawing() == NULL);
+        EXPECT_EQ(1, t.Undos()) << tool.name;
+        EXPECT_TRUE(t.pDoc->IsModified());
+        EXPECT_EQ(nFormats + 1, t.pDoc->m_nFormats);
+        EXPECT_EQ(1, Counter(tool.counter));
+        // The format fixed its document points; the layer owns it now.
+        EXPECT_FALSE(((CPageAnnotation*)pLine)->IsPending()) << tool.name;
+        EXPECT_TRUE(t.pLayer->GetBehaviors()->Find(pLine) != NULL);
+        // A release with nothing drawn is not the tool's; a move neither.
+        EXPECT_FALSE(pMan->OnLButtonUp(m.Up(CPoint(0, 0))));
+        EXPECT_FALSE(pMan->OnMouseMove(m.Move(CPoint(10, 10))));
+        EXPECT_EQ(1, t.Undos());
+
+        // Undo takes the stored line off the page again (and deletes it).
+        t.pDoc->OnEditUndo();
+        EXPECT_EQ(0, t.Count()) << tool.name;
+    }
+}
+
+TEST(LineTools, TheManagerTakesAnUnfinishedLineAlong)
+{
+    for (const LineTool& tool : kLineTools)
+    {
+        Tools t;
+        CLineToolManager* pMan = tool.make(t);
+        Mouse m;
+        ASSERT_TRUE(pMan->OnLButtonDown(m.Down(CPoint(50, 60))));
+        EXPECT_EQ(1, t.Count());
+        delete pMan;
+        EXPECT_EQ(0, t.Count()) << tool.name;
+        EXPECT_EQ(0, (int)t.pSystem->GetBehaviors()->GetCount());
+    }
+}
+
+TEST(StampTool, PlacesOneStampAwayFromTheRightAndBottomEdges)
+{
+    Tools t;
+    CRubberStampMan* pMan = t.Manager<CRubberStampMan>();
+    // The stamp's turned cell lies off its origin: a refusal looks at where
+    // the cell starts, within the font's height of the edges.
+    CPoint cell;
+    int h;
+    {
+        CAnnRubberStamp probe;
+        probe.UpdateRgn();
+        cell = probe.GetRect().TopLeft();
+        h = abs(probe.GetLogFont().lfHeight);
+    }
+    ASSERT_GT(h, 0);
+    int xLast = t.page.right - h - cell.x - 1, yLast = t.page.bottom - h - cell.y - 1;
+    struct Case
+    {
+        CPoint at;
+        bool placed;
+    } cases[] = {
+        {CPoint(xLast + 1, 400), false},
+        {CPoint(400, yLast + 1), false},
+        {CPoint(t.page.right + 10, 400), false},
+        {CPoint(xLast, yLast), true},
+        {CPoint(200, 300), true},
+    };
+    int nPlaced = 0;
+    for (const Case& c : cases)
+    {
+        t.pDoc->SetGrabOwner(pMan);
+        Mouse m;
+        EXPECT_EQ(c.placed, pMan->OnLButtonDown(m.Down(c.at)) != FALSE) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(c.placed, pMan->IsPlaced() != FALSE);
+        nPlaced += c.placed ? 1 : 0;
+        EXPECT_EQ(nPlaced, t.Count());
+        EXPECT_EQ(nPlaced, t.Undos());
+        EXPECT_EQ(nPlaced, Counter("RubberStampAnnotations"));
+        // The release gives up the grab after a stamp only.
+        EXPECT_TRUE(pMan->OnLButtonUp(m.Up(c.at)));
+        EXPECT_EQ(c.placed, t.pDoc->GetGrabOwner() == NULL);
+    }
+    EXPECT_TRUE(t.pDoc->IsModified());
+
+    // Placed at the press point and formatted at once: their stored places
+    // are known before any save.
+    CListBehavior* pStamps = t.pLayer->GetBehaviors();
+    for (POSITION pos = pStamps->GetHeadPosition(); pos != NULL;)
+    {
+        CAnnRubberStamp* pStamp = (CAnnRubberStamp*)pStamps->GetNext(pos);
+        EXPECT_FALSE(pStamp->IsPending());
+        EXPECT_NE(CPoint(0, 0), pStamp->GetDocOrigin());
+        EXPECT_TRUE(pStamp->GetOrigin() == CPoint(200, 300) ||
+                    pStamp->GetOrigin() == CPoint(xLast, yLast));
+    }
+}
+
+namespace
+{
+struct ToolCase
+{
+    const char* name;
+    UINT nCommand;
+    std::function<CToolManager*(Tools&)> make;
+    const char* kind;   // of its property page
+    const char* className;
+};
+
+const ToolCase kTools[] = {
+    {"arrow", ID_TOOL_ARROW, [](Tools& t) { return t.Manager<CArrowMan>(); }, "CArrowPropPage", "CArrowMan"},
+    {"freehand", ID_TOOL_FREEHAND, [](Tools& t) { return t.Manager<CFreehandMan>(); },
+     "CFreehandPropPage", "CFreehandMan"},
+    {"stamp", ID_TOOL_RUBBERSTAMP, [](Tools& t) { return t.Manager<CRubberStampMan>(); },
+     "CRubberStampPropPage", "CRubberStampMan"},
+};
+
+// The command's state as the frame's menu would show it.
+UINT MenuState(CCmdTarget* pTarget, UINT nID)
+{
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenuA(MF_STRING, nID, "tool");
+    CCmdUI state;
+    state.m_pMenu = &menu;
+    state.m_nIndex = 0;
+    state.m_nIndexMax = 1;
+    state.m_nID = nID;
+    state.DoUpdate(pTarget, FALSE);
+    return menu.GetMenuState(nID, MF_BYCOMMAND);
+}
+}
+
+TEST(ToolCommands, TheCommandSwitchesTheGrabAndItsCheckMark)
+{
+    for (const ToolCase& c : kTools)
+    {
+        Tools t;
+        CToolManager* pMan = c.make(t);
+        UINT nGlobal = pMan->GetGlobalID(c.nCommand);
+        ASSERT_NE(0u, nGlobal) << c.name;
+        EXPECT_EQ(0u, MenuState(pMan, nGlobal) & (MF_GRAYED | MF_CHECKED)) << c.name;
+
+        int nCursors = t.pDoc->m_nCursors;
+        EXPECT_TRUE(pMan->OnCmdMsg(nGlobal, CN_COMMAND, NULL, NULL));
+        EXPECT_EQ(pMan, t.pDoc->GetGrabOwner()) << c.name;
+        EXPECT_EQ(nCursors + 1, t.pDoc->m_nCursors);
+        EXPECT_EQ((UINT)MF_CHECKED, MenuState(pMan, nGlobal) & (MF_GRAYED | MF_CHECKED));
+
+        EXPECT_TRUE(pMan->OnCmdMsg(nGlobal, CN_COMMAND, NULL, NULL));
+        EXPECT_TRUE(t.pDoc->GetGrabOwner() == NULL) << c.name;
+
+        // Another tool's grab: this one is not checked; disabled commands
+        // are grey.
+        CEventListener other;
+        t.pDoc->SetGrabOwner(&other);
+        EXPECT_EQ(0u, MenuState(pMan, nGlobal) & MF_CHECKED);
+        pMan->CommandControl(NULL, TRUE);
+        EXPECT_EQ((UINT)MF_GRAYED, MenuState(pMan, nGlobal) & MF_GRAYED) << c.name;
+        t.pDoc->SetGrabOwner(NULL);
+    }
+    // Without a document: grey, and the command does nothing.
+    for (const ToolCase& c : kTools)
+    {
+        Tools t;
+        CToolManager* pMan = c.make(t);
+        t.pSystem->RemoveBehavior(pMan);
+        delete pMan;
+        pMan = (CToolManager*)::GetRuntimeClass(c.className)->CreateObject();
+        UINT nGlobal = pMan->GetGlobalID(c.nCommand);
+        EXPECT_EQ((UINT)MF_GRAYED, MenuState(pMan, nGlobal) & MF_GRAYED) << c.name;
+        pMan->OnCmdMsg(nGlobal, CN_COMMAND, NULL, NULL);
+        EXPECT_TRUE(t.pDoc->GetGrabOwner() == NULL);
+        delete pMan;
+    }
+}
+
+TEST(ToolCommands, MenusAcceleratorsCursorsAndPagesFromTheResourceLibrary)
+{
+    for (const ToolCase& c : kTools)
+    {
+        Tools t;
+        CToolManager* pMan = c.make(t);
+        UINT nGlobal = pMan->GetGlobalID(c.nCommand);
+
+        HMENU hMenu = pMan->GetMenu();
+        ASSERT_TRUE(hMenu != NULL) << c.name;
+        HMENU hTools = ::GetSubMenu(hMenu, 0);
+        ASSERT_TRUE(hTools != NULL);
+        EXPECT_EQ(nGlobal, ::GetMenuItemID(hTools, 0)) << c.name;
+        ::DestroyMenu(hMenu);
+
+        HACCEL hAccel = pMan->GetAccel();
+        ASSERT_TRUE(hAccel != NULL) << c.name;
+        ACCEL entry = {};
+        ASSERT_EQ(1, ::CopyAcceleratorTableA(hAccel, &entry, 1));
+        EXPECT_EQ(nGlobal, (UINT)entry.cmd);
+        EXPECT_EQ(FCONTROL | FSHIFT | FVIRTKEY, entry.fVirt & (FCONTROL | FSHIFT | FVIRTKEY));
+
+        HCURSOR hCursor = (HCURSOR)pMan->GetCurrentCursor();
+        EXPECT_TRUE(hCursor != NULL) << c.name;
+        if (c.nCommand == ID_TOOL_ARROW)
+            EXPECT_EQ(SystemCursor(IDC_CROSS), hCursor);
+        else
+            EXPECT_NE(SystemCursor(IDC_ARROW), hCursor);
+
+        CPropertyPage* pPage = pMan->GetPropertyPage();
+        ASSERT_TRUE(pPage != NULL);
+        EXPECT_STREQ(c.kind, pPage->GetRuntimeClass()->m_lpszClassName);
+        EXPECT_TRUE(((CAnnPropPage*)pPage)->IsToolPage());
+    }
+}
+
+namespace
+{
+// A frame whose toolbar is the viewer's.
+class CBarFrame : public CFrameWnd
+{
+public:
+    CDToolBar m_bar;
+    int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        if (CFrameWnd::OnCreate(lpcs) == -1 ||
+            !m_bar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP,
+                            CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR))
+            return -1;
+        CCodexResourceSwitch resources(RUNTIME_CLASS(CDToolBar));
+        return m_bar.LoadToolBar(IDR_FRAME_TOOLBAR) ? 0 : -1;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CBarFrame, CFrameWnd)
+    ON_WM_CREATE()
+END_MESSAGE_MAP()
+}
+
+TEST(ToolCommands, EachToolCountsItsButtonInTheFramesToolbar)
+{
+    Tools t;
+    CBarFrame* pFrame = new CBarFrame;
+    ASSERT_TRUE(pFrame->Create(NULL, "frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 200)));
+    CDToolBar& bar = pFrame->m_bar;
+    for (const ToolCase& c : kTools)
+    {
+        // The frame's bar without the tools, as the viewer's frames have it:
+        // each manager brings its own button and takes it along.
+        CToolManager* pMan = c.make(t);
+        UINT nGlobal = pMan->GetGlobalID(c.nCommand);
+        ASSERT_GE(bar.CommandToIndex(nGlobal), 0) << c.name;
+        bar.GetToolBarCtrl().DeleteButton(bar.CommandToIndex(nGlobal));
+        int nButtons = bar.GetToolBarCtrl().GetButtonCount();
+        pMan->LoadToolBar(&bar);
+        int nIndex = bar.CommandToIndex(nGlobal);
+        ASSERT_GE(nIndex, 0) << c.name;
+        EXPECT_EQ(1u, bar.GetRefCount(nIndex));
+        EXPECT_EQ(nButtons + 1, bar.GetToolBarCtrl().GetButtonCount());
+        pMan->RemoveToolBar(&bar);
+        EXPECT_LT(bar.CommandToIndex(nGlobal), 0) << c.name;
+        EXPECT_EQ(nButtons, bar.GetToolBarCtrl().GetButtonCount());
+        delete pMan;
+    }
+    pFrame->DestroyWindow();
+}
+
+namespace
+{
+HWND CurrentPage(HWND hSheet)
+{
+    return (HWND)::SendMessageA(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+}
+
+void ChooseInList(HWND hPage, UINT nID, int nIndex)
+{
+    HWND hList = ::GetDlgItem(hPage, (int)nID);
+    ::SendMessageA(hList, LB_SETCURSEL, (WPARAM)nIndex, 0);
+    ::SendMessageA(hPage, WM_COMMAND, MAKEWPARAM(nID, LBN_SELCHANGE), (LPARAM)hList);
+}
+
+// Runs the annotation's properties, acting on the sheet's page and then
+// pressing a button of the sheet.
+void Properties(CContextListener* pAnnotation, std::function<void(HWND hPage)> act,
+                UINT nButton = IDOK)
+{
+    bool bSeen = false;
+    AutoPress press([&](HWND hSheet) {
+        if (bSeen)
+            return;
+        bSeen = true;
+        act(CurrentPage(hSheet));
+        AutoPress::Press(hSheet, nButton);
+    });
+    pAnnotation->OnProperties();
+    EXPECT_TRUE(bSeen);
+}
+}
+
+TEST(AnnotationProperties, ArrowAndLineTakeWhatTheSheetChanged)
+{
+    Tools t;
+    CAnnArrow* pArrow = new CAnnArrow(CPoint(100, 100), CPoint(300, 200), *t.pLayer);
+    pArrow->Attach();
+    int nRepaints = (int)t.pDoc->m_repaints.size();
+
+    // Cancel: nothing changes.
+    Properties(pArrow, [](HWND hPage) { ChooseInList(hPage, IDC_ARROW_STYLE, 3); }, IDCANCEL);
+    EXPECT_EQ(1u, pArrow->GetStyle());
+    EXPECT_FALSE(t.pDoc->IsModified());
+
+    // OK without an edit: repainted, not modified.
+    Properties(pArrow, [](HWND) {});
+    EXPECT_FALSE(t.pDoc->IsModified());
+    EXPECT_GT((int)t.pDoc->m_repaints.size(), nRepaints);
+
+    // Only the heads: taken, the document modified, the width kept.
+    Properties(pArrow, [](HWND hPage) { ChooseInList(hPage, IDC_ARROW_STYLE, 3); });
+    EXPECT_EQ(3u, pArrow->GetStyle());
+    EXPECT_EQ(3, pArrow->GetWidth());
+    EXPECT_TRUE(t.pDoc->IsModified());
+
+    // A wider line: width and pen follow.
+    t.pDoc->SetModifiedFlag(FALSE);
+    Properties(pArrow, [](HWND hPage) { ChooseInList(hPage, IDC_ARROW_WIDTH, 3); });
+    EXPECT_TRUE(t.pDoc->IsModified());
+    EXPECT_EQ(4, pArrow->GetWidth());
+    EXPECT_EQ(4, pArrow->GetPenWidth());   // 96 dpi, zoom 100
+    EXPECT_EQ(3u, pArrow->GetStyle());
+
+    POINT line[] = {{10, 10}, {40, 40}};
+    CAnnFreehand* pLine = new CAnnFreehand(line, 2, *t.pLayer);
+    pLine->Attach();
+    t.pDoc->SetModifiedFlag(FALSE);
+    Properties(pLine, [](HWND hPage) { ChooseInList(hPage, IDC_FREEHAND_WIDTH, 0); });
+    EXPECT_TRUE(t.pDoc->IsModified());
+    EXPECT_EQ(1, pLine->GetWidth());
+    EXPECT_EQ(1, pLine->GetPenWidth());
+}
+
+TEST(AnnotationProperties, AStampTakesTheChosenTextAndKeepsItsFont)
+{
+    Tools t;
+    CPoint at(200, 300);
+    CAnnRubberStamp* pStamp = new CAnnRubberStamp(at, *t.pLayer);
+    pStamp->Attach();
+    t.pDoc->Format(0);
+    int nPoints = pStamp->GetPointSize();
+    int nAngle = pStamp->GetAngle();
+    CString chosen;
+    Properties(pStamp, [&](HWND hPage) {
+        HWND hList = ::GetDlgItem(hPage, IDC_STAMP_LIST);
+        ASSERT_GT((int)::SendMessageA(hList, LB_GETCOUNT, 0, 0), 1);
+        ChooseInList(hPage, IDC_STAMP_LIST, 1);
+        char text[256] = "";
+        ::SendMessageA(hList, LB_GETTEXT, 1, (LPARAM)text);
+        chosen = text;
+    });
+    EXPECT_FALSE(chosen.IsEmpty());
+    EXPECT_EQ(chosen, pStamp->GetStampText());
+    EXPECT_TRUE(t.pDoc->IsModified());
+    EXPECT_EQ(nPoints, pStamp->GetPointSize());
+    EXPECT_EQ(nAngle, pStamp->GetAngle());
+    EXPECT_TRUE(pStamp->IsAttached());
+}
