@@ -4,6 +4,9 @@
 #include "AnnPropSheet.h"
 #include "LineAnnotations.h"
 #include "RubberStamp.h"
+#include "Box.h"
+#include "BoxText.h"
+#include "SpanKinds.h"
 #include "IDEGMenu.h"
 #include "IDEGPage.h"
 #include "Undo.h"
@@ -11,6 +14,7 @@
 #include "ToolManagersRes.h"
 
 #include <UzStatsLog.h>
+#include <afxinet.h>
 
 #include <algorithm>
 #include <vector>
@@ -19,14 +23,30 @@ IMPLEMENT_DYNAMIC(CToolManager, CManager)
 IMPLEMENT_DYNAMIC(CLineToolManager, CToolManager)
 IMPLEMENT_SERIAL(CArrowMan, CLineToolManager, 1)
 IMPLEMENT_SERIAL(CFreehandMan, CLineToolManager, 1)
-IMPLEMENT_SERIAL(CRubberStampMan, CToolManager, 1)
+IMPLEMENT_DYNAMIC(CPlacingToolManager, CToolManager)
+IMPLEMENT_DYNAMIC(CAreaToolManager, CToolManager)
+IMPLEMENT_SERIAL(CRubberStampMan, CPlacingToolManager, 1)
+IMPLEMENT_SERIAL(CAddTextMan, CPlacingToolManager, 1)
+IMPLEMENT_SERIAL(CStickyNoteMan, CPlacingToolManager, 1)
+IMPLEMENT_SERIAL(CCropMan, CAreaToolManager, 1)
+IMPLEMENT_SERIAL(CHighlightMan, CAreaToolManager, 1)
+IMPLEMENT_SERIAL(CHyperlinkMan, CAreaToolManager, 1)
+IMPLEMENT_SERIAL(CSelectionMan, CAreaToolManager, 1)
 
 namespace
 {
 BOOL ModuleHolds(CRuntimeClass* pClass, UINT nID, LPCSTR lpszType)
 {
+    if (nID == 0)
+        return FALSE;
     HINSTANCE hModule = GetResourceHandle(pClass);
     return hModule != NULL && ::FindResourceA(hModule, MAKEINTRESOURCE(nID), lpszType) != NULL;
+}
+
+// The number of a system cursor, as the tools keep it.
+UINT SystemCursor(LPCSTR lpszCursor)
+{
+    return (UINT)(UINT_PTR)lpszCursor;
 }
 
 CPoint EventPoint(CCodexEvent* pEvent)
@@ -38,8 +58,10 @@ CPoint EventPoint(CCodexEvent* pEvent)
 // ---------------------------------------------------------------------------
 // CToolManager
 
-CToolManager::CToolManager(UINT nCommand, UINT nResource, CLayer* pLayer)
-    : CManager(pLayer), m_nCommand(nCommand), m_nResource(nResource), m_pPropPage(NULL)
+CToolManager::CToolManager(UINT nCommand, UINT nResource, UINT nPointCursor, UINT nAreaCursor,
+                           CLayer* pLayer)
+    : CManager(pLayer), m_nCommand(nCommand), m_nResource(nResource),
+      m_nPointCursor(nPointCursor), m_nAreaCursor(nAreaCursor), m_pPropPage(NULL)
 {
 }
 
@@ -52,14 +74,16 @@ CToolManager::~CToolManager()
         pLayer->RemoveBehavior(this);
         m_pLayer = NULL;
     }
-    DeregisterCmdMsg(m_nCommand);
+    if (m_nCommand != 0)
+        DeregisterCmdMsg(m_nCommand);
     delete m_pPropPage;
 }
 
 void CToolManager::Construct(CLayer* pLayer)
 {
     CCodexResourceSwitch resources(GetRuntimeClass());
-    RegisterCmdMsg(m_nCommand, GetResourceHandle(GetRuntimeClass()));
+    if (m_nCommand != 0)
+        RegisterCmdMsg(m_nCommand, GetResourceHandle(GetRuntimeClass()));
     m_pPropPage = NewPropertyPage();
     if (pLayer != NULL)
         pLayer->AddBehavior(this);
@@ -75,14 +99,18 @@ CPropertyPage* CToolManager::GetPropertyPage()
     return m_pPropPage;
 }
 
-HCURSOR CToolManager::LoadToolCursor()
-{
-    return NULL;
-}
-
 HICON CToolManager::GetCurrentCursor()
 {
-    return (HICON)LoadToolCursor();
+    UINT nCursor = SelectMode() == SELECTMODE_POINT ? m_nPointCursor : m_nAreaCursor;
+    // The system's cursors have numbers of their own, above any of ours.
+    HINSTANCE hModule = nCursor >= (UINT)(UINT_PTR)IDC_ARROW ? NULL : GetResourceHandle(GetRuntimeClass());
+    return (HICON)::LoadCursorA(hModule, MAKEINTRESOURCE(nCursor));
+}
+
+ESelectMode CToolManager::SelectMode()
+{
+    CCodexDoc* pDoc = GetDocument();
+    return pDoc != NULL ? pDoc->GetSelectMode() : SELECTMODE_POINT;
 }
 
 BOOL CToolManager::HoldsGrab()
@@ -193,8 +221,8 @@ void CToolManager::Count(const char* lpszCounter)
 // ---------------------------------------------------------------------------
 // CLineToolManager
 
-CLineToolManager::CLineToolManager(UINT nCommand, UINT nResource, CLayer* pLayer)
-    : CToolManager(nCommand, nResource, pLayer), m_pDrawing(NULL)
+CLineToolManager::CLineToolManager(UINT nCommand, UINT nResource, UINT nCursor, CLayer* pLayer)
+    : CToolManager(nCommand, nResource, nCursor, nCursor, pLayer), m_pDrawing(NULL)
 {
 }
 
@@ -260,12 +288,12 @@ BEGIN_MESSAGE_MAP(CArrowMan, CLineToolManager)
     ON_UPDATE_COMMAND_UI(ID_TOOL_ARROW, OnUpdateOnEditViewArrow)
 END_MESSAGE_MAP()
 
-CArrowMan::CArrowMan() : CLineToolManager(ID_TOOL_ARROW, IDR_ARROW_TOOL, NULL)
+CArrowMan::CArrowMan() : CLineToolManager(ID_TOOL_ARROW, IDR_ARROW_TOOL, SystemCursor(IDC_CROSS), NULL)
 {
     Construct(NULL);
 }
 
-CArrowMan::CArrowMan(CLayer* pLayer) : CLineToolManager(ID_TOOL_ARROW, IDR_ARROW_TOOL, pLayer)
+CArrowMan::CArrowMan(CLayer* pLayer) : CLineToolManager(ID_TOOL_ARROW, IDR_ARROW_TOOL, SystemCursor(IDC_CROSS), pLayer)
 {
     Construct(pLayer);
 }
@@ -273,11 +301,6 @@ CArrowMan::CArrowMan(CLayer* pLayer) : CLineToolManager(ID_TOOL_ARROW, IDR_ARROW
 CAnnPropPage* CArrowMan::NewPropertyPage()
 {
     return new CArrowPropPage();
-}
-
-HCURSOR CArrowMan::LoadToolCursor()
-{
-    return ::LoadCursorA(NULL, IDC_CROSS);
 }
 
 void CArrowMan::OnEditViewArrow()
@@ -322,13 +345,13 @@ BEGIN_MESSAGE_MAP(CFreehandMan, CLineToolManager)
     ON_UPDATE_COMMAND_UI(ID_TOOL_FREEHAND, OnUpdateOnEditViewDraw)
 END_MESSAGE_MAP()
 
-CFreehandMan::CFreehandMan() : CLineToolManager(ID_TOOL_FREEHAND, IDR_FREEHAND_TOOL, NULL)
+CFreehandMan::CFreehandMan() : CLineToolManager(ID_TOOL_FREEHAND, IDR_FREEHAND_TOOL, IDC_FREEHAND_TOOL, NULL)
 {
     Construct(NULL);
 }
 
 CFreehandMan::CFreehandMan(CLayer* pLayer)
-    : CLineToolManager(ID_TOOL_FREEHAND, IDR_FREEHAND_TOOL, pLayer)
+    : CLineToolManager(ID_TOOL_FREEHAND, IDR_FREEHAND_TOOL, IDC_FREEHAND_TOOL, pLayer)
 {
     Construct(pLayer);
 }
@@ -336,11 +359,6 @@ CFreehandMan::CFreehandMan(CLayer* pLayer)
 CAnnPropPage* CFreehandMan::NewPropertyPage()
 {
     return new CFreehandPropPage();
-}
-
-HCURSOR CFreehandMan::LoadToolCursor()
-{
-    return ::LoadCursorA(GetResourceHandle(GetRuntimeClass()), MAKEINTRESOURCE(IDC_FREEHAND_TOOL));
 }
 
 void CFreehandMan::OnEditViewDraw()
@@ -375,15 +393,31 @@ BOOL CFreehandMan::OnMouseMove(CCodexEvent* pEvent)
 }
 
 // ---------------------------------------------------------------------------
+// CPlacingToolManager
+
+CPlacingToolManager::CPlacingToolManager(UINT nCommand, UINT nResource, UINT nCursor, CLayer* pLayer)
+    : CToolManager(nCommand, nResource, nCursor, nCursor, pLayer), m_bPlaced(FALSE)
+{
+}
+
+BOOL CPlacingToolManager::OnLButtonUp(CCodexEvent*)
+{
+    CCodexDoc* pDoc = GetDocument();
+    if (m_bPlaced && pDoc != NULL)
+        pDoc->SetGrabOwner(NULL);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
 // CRubberStampMan
 
-BEGIN_MESSAGE_MAP(CRubberStampMan, CToolManager)
+BEGIN_MESSAGE_MAP(CRubberStampMan, CPlacingToolManager)
     ON_COMMAND(ID_TOOL_RUBBERSTAMP, OnEditViewRubberStamp)
     ON_UPDATE_COMMAND_UI(ID_TOOL_RUBBERSTAMP, OnUpdateOnEditViewRubberStamp)
 END_MESSAGE_MAP()
 
 CRubberStampMan::CRubberStampMan()
-    : CToolManager(ID_TOOL_RUBBERSTAMP, IDR_RUBBERSTAMP_TOOL, NULL), m_bPlaced(FALSE)
+    : CPlacingToolManager(ID_TOOL_RUBBERSTAMP, IDR_RUBBERSTAMP_TOOL, IDC_RUBBERSTAMP_TOOL, NULL)
 {
     Construct(NULL);
 }
@@ -391,12 +425,6 @@ CRubberStampMan::CRubberStampMan()
 CAnnPropPage* CRubberStampMan::NewPropertyPage()
 {
     return new CRubberStampPropPage();
-}
-
-HCURSOR CRubberStampMan::LoadToolCursor()
-{
-    return ::LoadCursorA(GetResourceHandle(GetRuntimeClass()),
-                         MAKEINTRESOURCE(IDC_RUBBERSTAMP_TOOL));
 }
 
 void CRubberStampMan::OnEditViewRubberStamp()
@@ -437,10 +465,637 @@ BOOL CRubberStampMan::OnLButtonDown(CCodexEvent* pEvent)
     return TRUE;
 }
 
-BOOL CRubberStampMan::OnLButtonUp(CCodexEvent*)
+// ---------------------------------------------------------------------------
+// CAddTextMan and CStickyNoteMan
+
+BOOL CPlacingToolManager::Refused(CContextListener* pBox, CPoint corner)
+{
+    CRect rect = pBox->GetRect(), page = PageRect();
+    if (rect.right <= page.right && rect.bottom <= page.bottom && corner.x >= page.left &&
+        corner.y >= page.top)
+        return FALSE;
+    delete pBox;
+    m_bPlaced = FALSE;
+    return TRUE;
+}
+
+BEGIN_MESSAGE_MAP(CAddTextMan, CPlacingToolManager)
+    ON_COMMAND(ID_TOOL_ADDTEXT, OnEditViewText)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_ADDTEXT, OnUpdateOnEditViewText)
+END_MESSAGE_MAP()
+
+CAddTextMan::CAddTextMan() : CPlacingToolManager(ID_TOOL_ADDTEXT, IDR_ADDTEXT_TOOL, SystemCursor(IDC_IBEAM), NULL)
+{
+    Construct(NULL);
+}
+
+CAddTextMan::CAddTextMan(CLayer* pLayer)
+    : CPlacingToolManager(ID_TOOL_ADDTEXT, IDR_ADDTEXT_TOOL, SystemCursor(IDC_IBEAM), pLayer)
+{
+    Construct(pLayer);
+}
+
+CAnnPropPage* CAddTextMan::NewPropertyPage()
+{
+    return new CAddTextPropPage();
+}
+
+void CAddTextMan::OnEditViewText()
+{
+    ToggleGrab();
+}
+
+void CAddTextMan::OnUpdateOnEditViewText(CCmdUI* pCmdUI)
+{
+    UpdateToolCommand(pCmdUI);
+}
+
+BOOL CAddTextMan::OnLButtonDown(CCodexEvent* pEvent)
 {
     CCodexDoc* pDoc = GetDocument();
-    if (m_bPlaced && pDoc != NULL)
-        pDoc->SetGrabOwner(NULL);
+    CLayer* pLayer = PressLayer(pEvent);
+    if (pLayer == NULL)
+        return FALSE;
+    CPoint point = EventPoint(pEvent);
+    CBoxAddText* pBox = new CBoxAddText(point, pLayer);
+    Count("TextAnnotations");
+    if (Refused(pBox, point))
+        return FALSE;
+    pBox->Attach();
+    pDoc->SetModifiedFlag(TRUE);
+    CUndo* pUndo = new CUndoCListener(pBox);
+    pDoc->SetSelection(NULL, NULL);
+    pDoc->SetCaret(NULL);
+    pDoc->Format(0);
+    pDoc->AddUndo(pUndo);
+    pBox->Repaint();
+    m_bPlaced = TRUE;
+    return TRUE;
+}
+
+BEGIN_MESSAGE_MAP(CStickyNoteMan, CPlacingToolManager)
+    ON_COMMAND(ID_TOOL_STICKYNOTE, OnEditViewStickyNote)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_STICKYNOTE, OnUpdateOnEditViewStickyNote)
+END_MESSAGE_MAP()
+
+CStickyNoteMan::CStickyNoteMan()
+    : CPlacingToolManager(ID_TOOL_STICKYNOTE, IDR_STICKYNOTE_TOOL, IDC_STICKYNOTE_TOOL, NULL)
+{
+    Construct(NULL);
+}
+
+CStickyNoteMan::CStickyNoteMan(CLayer* pLayer)
+    : CPlacingToolManager(ID_TOOL_STICKYNOTE, IDR_STICKYNOTE_TOOL, IDC_STICKYNOTE_TOOL, pLayer)
+{
+    Construct(pLayer);
+}
+
+CAnnPropPage* CStickyNoteMan::NewPropertyPage()
+{
+    return new CStickyNotePropPage();
+}
+
+void CStickyNoteMan::OnEditViewStickyNote()
+{
+    ToggleGrab();
+}
+
+void CStickyNoteMan::OnUpdateOnEditViewStickyNote(CCmdUI* pCmdUI)
+{
+    UpdateToolCommand(pCmdUI);
+}
+
+BOOL CStickyNoteMan::OnLButtonDown(CCodexEvent* pEvent)
+{
+    CCodexDoc* pDoc = GetDocument();
+    CLayer* pLayer = PressLayer(pEvent);
+    if (pLayer == NULL)
+        return FALSE;
+    CPoint point = EventPoint(pEvent);
+    CBoxSticky* pNote = new CBoxSticky(point, pLayer);
+    if (Refused(pNote, point))
+        return FALSE;
+    pNote->Attach();
+    Count("StickyNoteAnnotations");
+    Record(pNote);
+    pDoc->Format(0);
+    pNote->Repaint();
+    m_bPlaced = TRUE;
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// CAreaToolManager
+
+CAreaToolManager::CAreaToolManager(UINT nCommand, UINT nResource, UINT nPointCursor,
+                                   UINT nAreaCursor, CLayer* pLayer)
+    : CToolManager(nCommand, nResource, nPointCursor, nAreaCursor, pLayer), m_ptAnchor(0, 0)
+{
+}
+
+BOOL CAreaToolManager::ShiftHeld(CCodexEvent* pEvent)
+{
+    return pEvent != NULL && pEvent->m_pMessage != NULL &&
+           (pEvent->m_pMessage->wParam & MK_SHIFT) != 0;
+}
+
+void CAreaToolManager::ClearSelection()
+{
+    if (CCodexDoc* pDoc = GetDocument())
+    {
+        pDoc->SetSelection(NULL, NULL);
+        pDoc->SetCaret(NULL);
+    }
+}
+
+BOOL CAreaToolManager::StartArea(CCodexEvent* pEvent)
+{
+    CLayer* pLayer = PressLayer(pEvent);
+    CPoint point = EventPoint(pEvent);
+    if (pLayer == NULL || !PageRect().PtInRect(point))
+        return FALSE;
+    m_ptAnchor = point;
+    GetDocument()->SetSelection(new CBoxSelection(CRect(point, point), pLayer), NULL);
+    return TRUE;
+}
+
+void CAreaToolManager::DragArea(CCodexEvent* pEvent)
+{
+    CLayer* pLayer = PressLayer(pEvent);
+    if (pLayer == NULL)
+        return;
+    CRect area(m_ptAnchor, EventPoint(pEvent));
+    area.NormalizeRect();
+    area.IntersectRect(area, PageRect());
+    GetDocument()->SetSelection(new CBoxSelection(area, pLayer), pEvent->m_pView);
+}
+
+BOOL CAreaToolManager::PlaceCaret(CCodexEvent* pEvent)
+{
+    CCodexDoc* pDoc = GetDocument();
+    if (pDoc == NULL || pEvent == NULL || pEvent->m_pNode == NULL)
+        return FALSE;
+    pDoc->SetSelection(NULL, NULL);
+    pDoc->SetCaret(new CMark(pEvent->m_pNode, 0));
+    return TRUE;
+}
+
+CSpanSelection* CAreaToolManager::SelectText(CCodexEvent* pEvent, BOOL bHighlightColour)
+{
+    CCodexDoc* pDoc = GetDocument();
+    CLayer* pLayer = PressLayer(pEvent);
+    if (pLayer == NULL || pDoc->GetCaret() == NULL || pEvent->m_pNode == NULL)
+        return NULL;
+    CMark end(pEvent->m_pNode, 0);
+    CSpanSelection* pSpan = new CSpanSelection(pDoc->GetCaret(), &end, pLayer);
+    if (bHighlightColour)
+        pSpan->SetColor((COLORREF)GETPROFILELONG("Annotation-Highlight", "Color", 0xFFFF));
+    pDoc->SetSelection(pSpan, pEvent->m_pView);
+    return pSpan;
+}
+
+// ---------------------------------------------------------------------------
+// CCropMan
+
+BEGIN_MESSAGE_MAP(CCropMan, CAreaToolManager)
+    ON_COMMAND(ID_TOOL_CROP, OnEditViewCrop)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_CROP, OnUpdateEditViewCrop)
+END_MESSAGE_MAP()
+
+CCropMan::CCropMan() : CAreaToolManager(ID_TOOL_CROP, 0, IDC_CROP_TOOL, IDC_CROP_TOOL, NULL)
+{
+    Construct(NULL);
+}
+
+CCropMan::CCropMan(CLayer* pLayer) : CAreaToolManager(ID_TOOL_CROP, 0, IDC_CROP_TOOL, IDC_CROP_TOOL, pLayer)
+{
+    Construct(pLayer);
+}
+
+BOOL CCropMan::OnLButtonDown(CCodexEvent* pEvent)
+{
+    CCodexDoc* pDoc = GetDocument();
+    if (pDoc == NULL || ShiftHeld(pEvent))
+        return FALSE;
+    annot::CaptureMouse(pEvent, pDoc);
+    if (pDoc->GetSelection() != NULL)
+    {
+        // The press only ends the old selection.
+        ClearSelection();
+        return TRUE;
+    }
+    return StartArea(pEvent);
+}
+
+BOOL CCropMan::OnMouseMove(CCodexEvent* pEvent)
+{
+    CCodexDoc* pDoc = GetDocument();
+    if (pDoc == NULL || !annot::LeftButtonHeld(pEvent))
+        return FALSE;
+    annot::AutoScroll(this, pEvent);
+    if (pDoc->GetSelection() == NULL)
+        return FALSE;
+    DragArea(pEvent);
+    return TRUE;
+}
+
+CContextListener* CCropMan::CropSelection()
+{
+    CCodexDoc* pDoc = GetDocument();
+    CBox* pArea = pDoc != NULL ? DYNAMIC_DOWNCAST(CBox, pDoc->GetSelection()) : NULL;
+    if (pArea == NULL)
+        return NULL;
+    CBoxCrop* pCrop = new CBoxCrop(pArea);
+    Count("Crops");
+    pCrop->Attach();
+    Record(pCrop);
+    return pCrop;
+}
+
+BOOL CCropMan::OnLButtonUp(CCodexEvent*)
+{
+    annot::ReleaseMouse();
+    CCodexDoc* pDoc = GetDocument();
+    if (CropSelection() == NULL)
+        return FALSE;
+    pDoc->SetSelection(NULL, NULL);
+    pDoc->SetViewCursor();
+    pDoc->SetGrabOwner(NULL);
+    pDoc->Format(0);
+    pDoc->Repaint(NULL, 3);
+    return TRUE;
+}
+
+void CCropMan::OnEditViewCrop()
+{
+    CCodexDoc* pDoc = GetDocument();
+    if (pDoc == NULL)
+        return;
+    if (CropSelection() == NULL)
+    {
+        ToggleGrab();
+        return;
+    }
+    pDoc->Format(0);
+    pDoc->SetSelection(NULL, NULL);
+    pDoc->Repaint(NULL, 3);
+}
+
+void CCropMan::OnUpdateEditViewCrop(CCmdUI* pCmdUI)
+{
+    UpdateToolCommand(pCmdUI);
+}
+
+// ---------------------------------------------------------------------------
+// CHighlightMan
+
+BEGIN_MESSAGE_MAP(CHighlightMan, CAreaToolManager)
+    ON_COMMAND(ID_TOOL_HIGHLIGHT, OnEditViewHighlight)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_HIGHLIGHT, OnUpdateEditViewHighlight)
+END_MESSAGE_MAP()
+
+CHighlightMan::CHighlightMan() : CAreaToolManager(ID_TOOL_HIGHLIGHT, IDR_HIGHLIGHT_TOOL, IDC_HIGHLIGHT_TEXT,
+                       IDC_HIGHLIGHT_AREA, NULL)
+{
+    Construct(NULL);
+}
+
+CHighlightMan::CHighlightMan(CLayer* pLayer)
+    : CAreaToolManager(ID_TOOL_HIGHLIGHT, IDR_HIGHLIGHT_TOOL, IDC_HIGHLIGHT_TEXT,
+                       IDC_HIGHLIGHT_AREA, pLayer)
+{
+    Construct(pLayer);
+}
+
+CAnnPropPage* CHighlightMan::NewPropertyPage()
+{
+    return new CHighlightPropPage();
+}
+
+BOOL CHighlightMan::OnLButtonDown(CCodexEvent* pEvent)
+{
+    CCodexDoc* pDoc = GetDocument();
+    if (pDoc == NULL || ShiftHeld(pEvent))
+        return FALSE;
+    annot::CaptureMouse(pEvent, pDoc);
+    if (pDoc->GetSelection() != NULL)
+    {
+        ClearSelection();
+        return TRUE;
+    }
+    switch (SelectMode())
+    {
+    case SELECTMODE_POINT: return PlaceCaret(pEvent);
+    case SELECTMODE_SELECT: return StartArea(pEvent);
+    }
+    return FALSE;
+}
+
+BOOL CHighlightMan::OnMouseMove(CCodexEvent* pEvent)
+{
+    CCodexDoc* pDoc = GetDocument();
+    if (pDoc == NULL || !annot::LeftButtonHeld(pEvent))
+        return FALSE;
+    annot::AutoScroll(this, pEvent);
+    if (SelectMode() == SELECTMODE_POINT)
+        return SelectText(pEvent, TRUE) != NULL;
+    if (SelectMode() == SELECTMODE_SELECT && pDoc->GetSelection() != NULL)
+    {
+        DragArea(pEvent);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+CContextListener* CHighlightMan::HighlightOf(CContextListener* pSelection)
+{
+    if (CSpan* pSpan = DYNAMIC_DOWNCAST(CSpan, pSelection))
+        return new CSpanHighlight(pSpan);
+    if (CBox* pBox = DYNAMIC_DOWNCAST(CBox, pSelection))
+        return new CBoxHighlight(pBox);
+    return NULL;
+}
+
+void CHighlightMan::Lay(CContextListener* pHighlight)
+{
+    pHighlight->Attach();
+    Count("HighlightAnnotations");
+    Record(pHighlight);
+}
+
+BOOL CHighlightMan::OnLButtonUp(CCodexEvent*)
+{
+    annot::ReleaseMouse();
+    CCodexDoc* pDoc = GetDocument();
+    CContextListener* pSelection = pDoc != NULL ? pDoc->GetSelection() : NULL;
+    if (pSelection == NULL)
+        return FALSE;
+    // The kind of the selection decides, in the mode that makes it: a mode
+    // changed during the drag leaves the other kind, which is no target.
+    CContextListener* pHighlight = NULL;
+    if ((SelectMode() == SELECTMODE_POINT && pSelection->IsKindOf(RUNTIME_CLASS(CSpan))) ||
+        (SelectMode() == SELECTMODE_SELECT && pSelection->IsKindOf(RUNTIME_CLASS(CBox))))
+        pHighlight = HighlightOf(pSelection);
+    if (pHighlight == NULL)
+        return FALSE;
+    Lay(pHighlight);
+    pDoc->SetSelection(NULL, NULL);
+    pDoc->SetViewCursor();
+    pHighlight->Repaint();
+    pDoc->Format(0);
+    return TRUE;
+}
+
+BOOL CHighlightMan::OnLButtonDblClk(CCodexEvent* pEvent)
+{
+    CCodexDoc* pDoc = GetDocument();
+    CLayer* pLayer = PressLayer(pEvent);
+    if (pLayer == NULL || pEvent->m_pNode == NULL || SelectMode() != SELECTMODE_POINT)
+        return FALSE;
+    CMark mark(pEvent->m_pNode, 0);
+    CSpanHighlight* pHighlight = new CSpanHighlight(&mark, &mark, pLayer);
+    Lay(pHighlight);
+    pDoc->SetSelection(NULL, NULL);
+    pDoc->SetViewCursor();
+    pHighlight->Repaint();
+    return TRUE;
+}
+
+void CHighlightMan::OnEditViewHighlight()
+{
+    CCodexDoc* pDoc = GetDocument();
+    if (pDoc == NULL)
+        return;
+    CContextListener* pSelection = pDoc->GetSelection();
+    if (pSelection == NULL)
+    {
+        ToggleGrab();
+        return;
+    }
+    if (CContextListener* pHighlight = HighlightOf(pSelection))
+    {
+        Lay(pHighlight);
+        pDoc->Format(0);
+    }
+    pDoc->SetSelection(NULL, NULL);
+}
+
+void CHighlightMan::OnUpdateEditViewHighlight(CCmdUI* pCmdUI)
+{
+    UpdateToolCommand(pCmdUI);
+}
+
+// ---------------------------------------------------------------------------
+// CHyperlinkMan
+
+BEGIN_MESSAGE_MAP(CHyperlinkMan, CAreaToolManager)
+    ON_COMMAND(ID_TOOL_HYPERLINK, OnToolsAddHyperlink)
+    ON_UPDATE_COMMAND_UI(ID_TOOL_HYPERLINK, OnUpdateToolsAddHyperlink)
+END_MESSAGE_MAP()
+
+CHyperlinkMan::CHyperlinkMan() : CAreaToolManager(ID_TOOL_HYPERLINK, IDR_HYPERLINK_TOOL, IDC_HYPERLINK_TEXT,
+                       IDC_HYPERLINK_AREA, NULL)
+{
+    Construct(NULL);
+}
+
+CHyperlinkMan::CHyperlinkMan(CLayer* pLayer)
+    : CAreaToolManager(ID_TOOL_HYPERLINK, IDR_HYPERLINK_TOOL, IDC_HYPERLINK_TEXT,
+                       IDC_HYPERLINK_AREA, pLayer)
+{
+    Construct(pLayer);
+}
+
+CAnnPropPage* CHyperlinkMan::NewPropertyPage()
+{
+    return new CHyperlinkPropPage();
+}
+
+BOOL CHyperlinkMan::CheckURL(CString& url)
+{
+    DWORD dwService = 0;
+    CString server, object;
+    INTERNET_PORT nPort = 0;
+    if (AfxParseURL(url, dwService, server, object, nPort))
+        return TRUE;
+    if (url.Find(' ') >= 0)
+        return FALSE;
+    CString web = "http://" + url;
+    if (!AfxParseURL(web, dwService, server, object, nPort))
+        return FALSE;
+    url = web;
+    return TRUE;
+}
+
+void CHyperlinkMan::DoUrlDlg(CContextListener* pTarget)
+{
+    CCodexResourceSwitch resources(GetRuntimeClass());
+    CDlgHyperlink dlg(annot::ViewWnd(GetDocument()));
+    if (dlg.DoModal() != IDOK || dlg.m_strURL.IsEmpty())
+        return;
+    CString url = dlg.m_strURL;
+    if (!CheckURL(url))
+    {
+        AfxMessageBox(IDS_INVALID_URL, MB_ICONINFORMATION);
+        return;
+    }
+    CContextListener* pLink = NULL;
+    if (CSpan* pSpan = DYNAMIC_DOWNCAST(CSpan, pTarget))
+        pLink = new CSpanHyperlink(pSpan, url);
+    else if (CBox* pBox = DYNAMIC_DOWNCAST(CBox, pTarget))
+        pLink = new CBoxHyperlink(pBox, url);
+    if (pLink == NULL)
+        return;
+    pLink->Attach();
+    Count("HyperlinkAnnotations");
+    // Recorded only where a document keeps its undo records.
+    if (CCodexDoc* pDoc = GetDocument())
+    {
+        Record(pLink);
+        pDoc->Format(0);
+    }
+    pLink->Repaint();
+}
+
+BOOL CHyperlinkMan::OnLButtonDown(CCodexEvent* pEvent)
+{
+    CCodexDoc* pDoc = GetDocument();
+    if (pDoc == NULL || ShiftHeld(pEvent))
+        return FALSE;
+    annot::CaptureMouse(pEvent, pDoc);
+    if (pDoc->GetSelection() != NULL)
+    {
+        ClearSelection();
+        return TRUE;
+    }
+    switch (SelectMode())
+    {
+    case SELECTMODE_POINT: return PlaceCaret(pEvent);
+    case SELECTMODE_SELECT: return StartArea(pEvent);
+    }
+    return FALSE;
+}
+
+BOOL CHyperlinkMan::OnMouseMove(CCodexEvent* pEvent)
+{
+    CCodexDoc* pDoc = GetDocument();
+    if (pDoc == NULL || !annot::LeftButtonHeld(pEvent))
+        return FALSE;
+    annot::AutoScroll(this, pEvent);
+    if (SelectMode() != SELECTMODE_SELECT)
+        return SelectText(pEvent, FALSE) != NULL;
+    if (pDoc->GetSelection() != NULL)
+    {
+        DragArea(pEvent);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CHyperlinkMan::OnLButtonUp(CCodexEvent*)
+{
+    annot::ReleaseMouse();
+    CCodexDoc* pDoc = GetDocument();
+    if (pDoc == NULL || pDoc->GetSelection() == NULL)
+        return FALSE;
+    DoUrlDlg(pDoc->GetSelection());
+    pDoc->SetSelection(NULL, NULL);
+    pDoc->Format(0);
+    pDoc->SetViewCursor();
+    return TRUE;
+}
+
+void CHyperlinkMan::OnToolsAddHyperlink()
+{
+    CCodexDoc* pDoc = GetDocument();
+    if (pDoc == NULL)
+        return;
+    if (pDoc->GetSelection() == NULL)
+    {
+        ToggleGrab();
+        return;
+    }
+    DoUrlDlg(pDoc->GetSelection());
+    pDoc->SetSelection(NULL, NULL);
+}
+
+void CHyperlinkMan::OnUpdateToolsAddHyperlink(CCmdUI* pCmdUI)
+{
+    UpdateToolCommand(pCmdUI);
+}
+
+// ---------------------------------------------------------------------------
+// CSelectionMan
+
+CSelectionMan::CSelectionMan() : CAreaToolManager(0, 0, SystemCursor(IDC_ARROW), SystemCursor(IDC_CROSS), NULL)
+{
+    Construct(NULL);
+}
+
+BOOL CSelectionMan::OnLButtonDown(CCodexEvent* pEvent)
+{
+    CCodexDoc* pDoc = GetDocument();
+    CLayer* pLayer = PressLayer(pEvent);
+    if (pLayer == NULL)
+        return FALSE;
+    annot::CaptureMouse(pEvent, pDoc);
+    CPoint point = EventPoint(pEvent);
+    switch (SelectMode())
+    {
+    case SELECTMODE_SELECT:
+    {
+        if (!PageRect().PtInRect(point))
+            return FALSE;
+        // Shift extends the current area from its old anchor.
+        if (!ShiftHeld(pEvent) || pDoc->GetSelection() == NULL)
+            m_ptAnchor = point;
+        CRect area(m_ptAnchor, point);
+        area.NormalizeRect();
+        pDoc->SetSelection(new CBoxSelection(area, pLayer), NULL);
+        return TRUE;
+    }
+    case SELECTMODE_POINT:
+        if (ShiftHeld(pEvent))
+            return SelectText(pEvent, FALSE) != NULL;
+        if (pDoc->GetSelection() != NULL)
+            ClearSelection();
+        if (pEvent->m_pNode != NULL)
+            pDoc->SetCaret(new CMark(pEvent->m_pNode, 0));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CSelectionMan::OnMouseMove(CCodexEvent* pEvent)
+{
+    CCodexDoc* pDoc = GetDocument();
+    if (pDoc == NULL || !annot::LeftButtonHeld(pEvent))
+        return FALSE;
+    annot::AutoScroll(this, pEvent);
+    if (SelectMode() == SELECTMODE_POINT)
+        return SelectText(pEvent, FALSE) != NULL;
+    if (SelectMode() == SELECTMODE_SELECT && pDoc->GetSelection() != NULL)
+    {
+        DragArea(pEvent);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CSelectionMan::OnLButtonUp(CCodexEvent*)
+{
+    annot::ReleaseMouse();
+    return FALSE;
+}
+
+BOOL CSelectionMan::OnLButtonDblClk(CCodexEvent* pEvent)
+{
+    CCodexDoc* pDoc = GetDocument();
+    CLayer* pLayer = PressLayer(pEvent);
+    if (pLayer == NULL || pEvent->m_pNode == NULL || SelectMode() != SELECTMODE_POINT)
+        return FALSE;
+    CMark mark(pEvent->m_pNode, 0);
+    pDoc->SetSelection(new CSpanSelection(&mark, &mark, pLayer), NULL);
+    pDoc->SetViewCursor();
     return TRUE;
 }

@@ -7,6 +7,10 @@
 #include "afxtest.h"
 
 #include <AnnPropSheet.h>
+#include <Box.h>
+#include <BoxText.h>
+#include <SpanKinds.h>
+#include <ToolManagersRes.h>
 #include <AnnotationPagesRes.h>
 #include <DToolBar.h>
 #include <ToolBarRes.h>
@@ -271,7 +275,17 @@ struct ToolCase
     const char* className;
 };
 
+// The crop tool has no menu, accelerators, toolbar button or page.
 const ToolCase kTools[] = {
+    {"crop", ID_TOOL_CROP, [](Tools& t) { return t.Manager<CCropMan>(); }, NULL, "CCropMan"},
+    {"text", ID_TOOL_ADDTEXT, [](Tools& t) { return t.Manager<CAddTextMan>(); },
+     "CAddTextPropPage", "CAddTextMan"},
+    {"note", ID_TOOL_STICKYNOTE, [](Tools& t) { return t.Manager<CStickyNoteMan>(); },
+     "CStickyNotePropPage", "CStickyNoteMan"},
+    {"highlight", ID_TOOL_HIGHLIGHT, [](Tools& t) { return t.Manager<CHighlightMan>(); },
+     "CHighlightPropPage", "CHighlightMan"},
+    {"hyperlink", ID_TOOL_HYPERLINK, [](Tools& t) { return t.Manager<CHyperlinkMan>(); },
+     "CHyperlinkPropPage", "CHyperlinkMan"},
     {"arrow", ID_TOOL_ARROW, [](Tools& t) { return t.Manager<CArrowMan>(); }, "CArrowPropPage", "CArrowMan"},
     {"freehand", ID_TOOL_FREEHAND, [](Tools& t) { return t.Manager<CFreehandMan>(); },
      "CFreehandPropPage", "CFreehandMan"},
@@ -346,6 +360,21 @@ TEST(ToolCommands, MenusAcceleratorsCursorsAndPagesFromTheResourceLibrary)
         Tools t;
         CToolManager* pMan = c.make(t);
         UINT nGlobal = pMan->GetGlobalID(c.nCommand);
+        HCURSOR hCursor = (HCURSOR)pMan->GetCurrentCursor();
+        EXPECT_TRUE(hCursor != NULL) << c.name;
+        // The text tools show another cursor when they select areas.
+        t.pDoc->SetSelectMode(SELECTMODE_SELECT);
+        bool bTwoModes = c.nCommand == ID_TOOL_HIGHLIGHT || c.nCommand == ID_TOOL_HYPERLINK;
+        EXPECT_EQ(bTwoModes, (HCURSOR)pMan->GetCurrentCursor() != hCursor) << c.name;
+        EXPECT_TRUE(pMan->GetCurrentCursor() != NULL);
+        t.pDoc->SetSelectMode(SELECTMODE_POINT);
+        if (c.kind == NULL)
+        {
+            EXPECT_TRUE(pMan->GetMenu() == NULL);
+            EXPECT_TRUE(pMan->GetAccel() == NULL);
+            EXPECT_TRUE(pMan->GetPropertyPage() == NULL);
+            continue;
+        }
 
         HMENU hMenu = pMan->GetMenu();
         ASSERT_TRUE(hMenu != NULL) << c.name;
@@ -361,12 +390,12 @@ TEST(ToolCommands, MenusAcceleratorsCursorsAndPagesFromTheResourceLibrary)
         EXPECT_EQ(nGlobal, (UINT)entry.cmd);
         EXPECT_EQ(FCONTROL | FSHIFT | FVIRTKEY, entry.fVirt & (FCONTROL | FSHIFT | FVIRTKEY));
 
-        HCURSOR hCursor = (HCURSOR)pMan->GetCurrentCursor();
-        EXPECT_TRUE(hCursor != NULL) << c.name;
         if (c.nCommand == ID_TOOL_ARROW)
             EXPECT_EQ(SystemCursor(IDC_CROSS), hCursor);
+        else if (c.nCommand == ID_TOOL_ADDTEXT)
+            EXPECT_EQ(SystemCursor(IDC_IBEAM), hCursor);
         else
-            EXPECT_NE(SystemCursor(IDC_ARROW), hCursor);
+            EXPECT_NE(SystemCursor(IDC_ARROW), hCursor) << c.name;
 
         CPropertyPage* pPage = pMan->GetPropertyPage();
         ASSERT_TRUE(pPage != NULL);
@@ -406,6 +435,8 @@ TEST(ToolCommands, EachToolCountsItsButtonInTheFramesToolbar)
     CDToolBar& bar = pFrame->m_bar;
     for (const ToolCase& c : kTools)
     {
+        if (c.kind == NULL)
+            continue;
         // The frame's bar without the tools, as the viewer's frames have it:
         // each manager brings its own button and takes it along.
         CToolManager* pMan = c.make(t);
@@ -523,4 +554,367 @@ TEST(AnnotationProperties, AStampTakesTheChosenTextAndKeepsItsFont)
     EXPECT_EQ(nPoints, pStamp->GetPointSize());
     EXPECT_EQ(nAngle, pStamp->GetAngle());
     EXPECT_TRUE(pStamp->IsAttached());
+}
+
+// ---------------------------------------------------------------------------
+// Text boxes and sticky notes
+
+namespace
+{
+// The tools' pages shown in a view window, where a new text box opens its
+// typing control.
+struct ViewedTools : Tools
+{
+    HWND hView;
+    ViewedTools()
+    {
+        hView = ::CreateWindowExA(0, "STATIC", "view", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                                  0, 900, 1100, NULL, NULL, NULL, NULL);
+        pDoc->m_hView = hView;
+    }
+    ~ViewedTools()
+    {
+        pDoc->ReleaseContents();
+        ::DestroyWindow(hView);
+    }
+};
+}
+
+TEST(BoxTools, OneBoxPerCommandInsideThePage)
+{
+    struct Tool
+    {
+        const char* name;
+        std::function<CPlacingToolManager*(Tools&)> make;
+        const char* counter;
+        bool countsRefused;
+    } tools[] = {
+        {"text", [](Tools& t) { return t.Manager<CAddTextMan>(); }, "TextAnnotations", true},
+        {"note", [](Tools& t) { return t.Manager<CStickyNoteMan>(); }, "StickyNoteAnnotations",
+         false},
+    };
+    for (const Tool& tool : tools)
+    {
+        ViewedTools t;
+        CPlacingToolManager* pMan = tool.make(t);
+        // A box whose default size passes the right or bottom edge is
+        // refused; the text tool counts the try all the same.
+        int nTries = 0;
+        for (CPoint at : {CPoint(t.page.right - 5, 100), CPoint(100, t.page.bottom - 5),
+                          CPoint(-5, 100)})
+        {
+            t.pDoc->SetGrabOwner(pMan);
+            Mouse m;
+            EXPECT_FALSE(pMan->OnLButtonDown(m.Down(at))) << tool.name << " " << at.x << "," << at.y;
+            nTries++;
+            EXPECT_FALSE(pMan->IsPlaced());
+            EXPECT_TRUE(pMan->OnLButtonUp(m.Up(at)));
+            EXPECT_EQ(pMan, t.pDoc->GetGrabOwner()) << tool.name;
+        }
+        EXPECT_EQ(0, t.Count());
+        EXPECT_EQ(tool.countsRefused ? nTries : 0, Counter(tool.counter)) << tool.name;
+
+        // A text box also ends the document's selection and caret.
+        CMark* pCaret = new CMark(t.pWords[0], 0);
+        t.pDoc->SetCaret(pCaret);
+        Mouse m;
+        int nFormats = t.pDoc->m_nFormats;
+        ASSERT_TRUE(pMan->OnLButtonDown(m.Down(CPoint(100, 120)))) << tool.name;
+        EXPECT_TRUE(pMan->IsPlaced());
+        EXPECT_EQ(1, t.Count());
+        EXPECT_EQ(1, t.Undos());
+        EXPECT_TRUE(t.pDoc->IsModified());
+        EXPECT_GT(t.pDoc->m_nFormats, nFormats);
+        EXPECT_EQ(tool.countsRefused ? nTries + 1 : 1, Counter(tool.counter));
+        CBoxTextBase* pBox = FirstOf<CBoxTextBase>(t.pLayer);
+        ASSERT_TRUE(pBox != NULL);
+        EXPECT_EQ(CPoint(100, 120), pBox->GetRect().TopLeft());
+        if (tool.countsRefused)
+        {
+            EXPECT_TRUE(t.pDoc->GetCaret() == NULL);
+            EXPECT_TRUE(pBox->GetEditCtrl() != NULL);   // typed into at once
+        }
+        else
+            EXPECT_EQ(pCaret, t.pDoc->GetCaret());
+        EXPECT_TRUE(pMan->OnLButtonUp(m.Up(CPoint(100, 120))));
+        EXPECT_TRUE(t.pDoc->GetGrabOwner() == NULL);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Crops, highlights, hyperlinks and selections
+
+namespace
+{
+// A mouse message over a node of the tree.
+CCodexEvent* Over(CCodexEvent* pEvent, CIDEG* pNode)
+{
+    pEvent->m_pNode = pNode;
+    return pEvent;
+}
+
+template <class T>
+T* SelectionAs(Tools& t)
+{
+    return dynamic_cast<T*>(t.pDoc->GetSelection());
+}
+}
+
+TEST(AreaTools, ACropDraggedOnThePageCutsIt)
+{
+    Tools t;
+    CCropMan* pMan = t.Manager<CCropMan>();
+    t.pDoc->SetGrabOwner(pMan);
+    Mouse m;
+    EXPECT_FALSE(pMan->OnLButtonDown(m.Down(CPoint(50, 50), MK_LBUTTON | MK_SHIFT)));
+    EXPECT_FALSE(pMan->OnLButtonDown(m.Down(CPoint(t.page.right + 5, 50))));
+    EXPECT_TRUE(t.pDoc->GetSelection() == NULL);
+
+    ASSERT_TRUE(pMan->OnLButtonDown(m.Down(CPoint(300, 400))));
+    CBoxSelection* pArea = SelectionAs<CBoxSelection>(t);
+    ASSERT_TRUE(pArea != NULL);
+    EXPECT_EQ(CRect(300, 400, 300, 400), pArea->GetRect());
+    // Dragged up-left and past the page: normalised and cut to the page;
+    // Shift held still drags.
+    EXPECT_FALSE(pMan->OnMouseMove(m.Move(CPoint(100, 100), 0)));
+    EXPECT_TRUE(pMan->OnMouseMove(m.Move(CPoint(-40, 100), MK_LBUTTON | MK_SHIFT)));
+    EXPECT_EQ(CRect(0, 100, 300, 400), SelectionAs<CBox>(t)->GetRect());
+    EXPECT_EQ(0, t.Undos());
+
+    EXPECT_TRUE(pMan->OnLButtonUp(m.Up(CPoint(-40, 100))));
+    CBoxCrop* pCrop = FirstOf<CBoxCrop>(t.pLayer);
+    ASSERT_TRUE(pCrop != NULL);
+    EXPECT_EQ(CRect(0, 100, 300, 400), pCrop->GetRect());
+    EXPECT_TRUE(t.pDoc->GetSelection() == NULL);
+    EXPECT_TRUE(t.pDoc->GetGrabOwner() == NULL);
+    EXPECT_EQ(1, t.Undos());
+    EXPECT_TRUE(t.pDoc->IsModified());
+    EXPECT_EQ(3, t.pDoc->m_lastHint);
+    EXPECT_EQ(1, Counter("Crops"));
+    // A release without an area is not the tool's.
+    EXPECT_FALSE(pMan->OnLButtonUp(m.Up(CPoint(0, 0))));
+
+    // With a selection, the first press only ends it.
+    t.pDoc->SetSelection(new CBoxSelection(CRect(10, 10, 50, 50), t.pLayer), NULL);
+    EXPECT_TRUE(pMan->OnLButtonDown(m.Down(CPoint(300, 400))));
+    EXPECT_TRUE(t.pDoc->GetSelection() == NULL);
+
+    // The command crops an area already selected, else switches the tool.
+    UINT nGlobal = pMan->GetGlobalID(ID_TOOL_CROP);
+    t.pDoc->SetSelection(new CBoxSelection(CRect(10, 10, 50, 50), t.pLayer), NULL);
+    pMan->OnCmdMsg(nGlobal, CN_COMMAND, NULL, NULL);
+    EXPECT_EQ(2, Counter("Crops"));
+    EXPECT_EQ(2, t.Undos());
+    EXPECT_TRUE(t.pDoc->GetSelection() == NULL);
+    EXPECT_TRUE(t.pDoc->GetGrabOwner() == NULL);
+    pMan->OnCmdMsg(nGlobal, CN_COMMAND, NULL, NULL);
+    EXPECT_EQ(pMan, t.pDoc->GetGrabOwner());
+}
+
+TEST(AreaTools, HighlightsOfTextAndOfAreas)
+{
+    Tools t;
+    CHighlightMan* pMan = t.Manager<CHighlightMan>();
+    Mouse m;
+    // Point mode: the press sets the caret on the word, the drag selects in
+    // the highlight's colour, the release lays the highlight.
+    ASSERT_TRUE(pMan->OnLButtonDown(Over(m.Down(CPoint(10, 10)), t.pWords[0])));
+    ASSERT_TRUE(t.pDoc->GetCaret() != NULL);
+    EXPECT_EQ((CIDEG*)t.pWords[0], t.pDoc->GetCaret()->GetNode());
+    EXPECT_FALSE(pMan->OnMouseMove(Over(m.Move(CPoint(20, 10)), NULL)));
+    ASSERT_TRUE(pMan->OnMouseMove(Over(m.Move(CPoint(20, 10), MK_LBUTTON | MK_SHIFT),
+                                       t.pWords[1])));
+    CSpanSelection* pText = SelectionAs<CSpanSelection>(t);
+    ASSERT_TRUE(pText != NULL);
+    EXPECT_EQ((COLORREF)0xFFFF, pText->GetColor());
+    EXPECT_TRUE(pMan->OnLButtonUp(m.Up(CPoint(20, 10))));
+    CSpanHighlight* pSpan = FirstOf<CSpanHighlight>(t.pLayer);
+    ASSERT_TRUE(pSpan != NULL);
+    EXPECT_EQ((CIDEG*)t.pWords[1], pSpan->GetEnd()->GetNode());
+    EXPECT_TRUE(t.pDoc->GetSelection() == NULL);
+    EXPECT_EQ(1, t.Undos());
+    EXPECT_EQ(1, Counter("HighlightAnnotations"));
+
+    // A press with a selection only ends it.
+    ASSERT_TRUE(pMan->OnLButtonDown(Over(m.Down(CPoint(10, 10)), t.pWords[0])));
+    EXPECT_TRUE(pMan->OnLButtonDown(Over(m.Down(CPoint(10, 10)), t.pWords[0])));
+
+    // Area mode: a box highlight of the dragged area.
+    t.pDoc->SetSelection(NULL, NULL);
+    t.pDoc->SetCaret(NULL);
+    t.pDoc->SetSelectMode(SELECTMODE_SELECT);
+    ASSERT_TRUE(pMan->OnLButtonDown(m.Down(CPoint(100, 100))));
+    ASSERT_TRUE(pMan->OnMouseMove(m.Move(CPoint(200, 160))));
+    // The mode changed during the drag: the area is no text to highlight.
+    t.pDoc->SetSelectMode(SELECTMODE_POINT);
+    EXPECT_FALSE(pMan->OnLButtonUp(m.Up(CPoint(200, 160))));
+    EXPECT_EQ(1, t.Undos());
+    t.pDoc->SetSelectMode(SELECTMODE_SELECT);
+    EXPECT_TRUE(pMan->OnLButtonUp(m.Up(CPoint(200, 160))));
+    CBoxHighlight* pBox = FirstOf<CBoxHighlight>(t.pLayer);
+    ASSERT_TRUE(pBox != NULL);
+    EXPECT_EQ(CRect(100, 100, 200, 160), pBox->GetRect());
+    EXPECT_EQ(2, t.Undos());
+
+    // The command: a text selection gives a span, an area a box, anything
+    // else only goes; no selection switches the tool.
+    UINT nGlobal = pMan->GetGlobalID(ID_TOOL_HIGHLIGHT);
+    t.pDoc->SetSelection(new CSpanSelection(t.pWords[2], 0, t.pWords[3], 0, t.pLayer), NULL);
+    pMan->OnCmdMsg(nGlobal, CN_COMMAND, NULL, NULL);
+    EXPECT_EQ(3, t.Undos());
+    t.pDoc->SetSelection(new CBoxSelection(CRect(5, 5, 40, 40), t.pLayer), NULL);
+    pMan->OnCmdMsg(nGlobal, CN_COMMAND, NULL, NULL);
+    EXPECT_EQ(4, t.Undos());
+    EXPECT_TRUE(t.pDoc->GetSelection() == NULL);
+    EXPECT_TRUE(t.pDoc->GetGrabOwner() == NULL);
+    pMan->OnCmdMsg(nGlobal, CN_COMMAND, NULL, NULL);
+    EXPECT_EQ(pMan, t.pDoc->GetGrabOwner());
+    EXPECT_EQ(4, Counter("HighlightAnnotations"));
+
+    // A double click in point mode highlights the word's start at once.
+    t.pDoc->SetSelectMode(SELECTMODE_POINT);
+    EXPECT_FALSE(pMan->OnLButtonDblClk(Over(m.At(WM_LBUTTONDBLCLK, CPoint(5, 5)), NULL)));
+    EXPECT_TRUE(pMan->OnLButtonDblClk(
+        Over(m.At(WM_LBUTTONDBLCLK, CPoint(5, 5), MK_LBUTTON), t.pWords[4])));
+    EXPECT_EQ(5, t.Undos());
+}
+
+TEST(AreaTools, URLsAreTakenAsGivenOrAsWebAddresses)
+{
+    struct Case
+    {
+        const char* given;
+        bool taken;
+        const char* url;
+    } cases[] = {
+        {"http://example.com/a", true, "http://example.com/a"},
+        {"example.com/x", true, "http://example.com/x"},
+        {"www.example.com", true, "http://www.example.com"},
+        {"bad url", false, ""},
+        {"mailto:someone@example.com", true, "mailto:someone@example.com"},
+        {"www.example.com/a b", false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        CString url = c.given;
+        EXPECT_EQ(c.taken, CHyperlinkMan::CheckURL(url) != FALSE) << c.given;
+        if (c.taken)
+        {
+            EXPECT_STREQ(c.url, url) << c.given;
+        }
+    }
+}
+
+TEST(AreaTools, AHyperlinkOverTheSelectionFromTheURLDialog)
+{
+    Tools t;
+    CHyperlinkMan* pMan = t.Manager<CHyperlinkMan>();
+    UINT nGlobal = pMan->GetGlobalID(ID_TOOL_HYPERLINK);
+    // The dialog answers with a URL (NULL: Cancel); a message box after it
+    // is seen and closed.
+    struct Answer
+    {
+        const char* url;
+        int nDialogs;
+    };
+    auto run = [&](const char* url, std::function<void()> act) {
+        Answer answer = {url, 0};
+        AutoPress press([&](HWND hDlg) {
+            answer.nDialogs++;
+            if (answer.nDialogs == 1 && answer.url != NULL)
+            {
+                HWND hEdit = ::GetNextDlgTabItem(hDlg, NULL, FALSE);
+                ::SetWindowTextA(hEdit, answer.url);
+                AutoPress::Press(hDlg, IDOK);
+            }
+            else
+                AutoPress::Press(hDlg, answer.nDialogs == 1 ? IDCANCEL : IDOK);
+        });
+        act();
+        return answer.nDialogs;
+    };
+    auto select = [&]() {
+        t.pDoc->SetSelection(new CSpanSelection(t.pWords[0], 0, t.pWords[1], 0, t.pLayer), NULL);
+    };
+
+    // Cancel, an empty URL and a bad one lay nothing; the bad one is told.
+    select();
+    EXPECT_EQ(1, run(NULL, [&] { pMan->OnCmdMsg(nGlobal, CN_COMMAND, NULL, NULL); }));
+    EXPECT_TRUE(t.pDoc->GetSelection() == NULL);
+    select();
+    EXPECT_EQ(1, run("", [&] { pMan->OnCmdMsg(nGlobal, CN_COMMAND, NULL, NULL); }));
+    select();
+    EXPECT_EQ(2, run("bad url", [&] { pMan->OnCmdMsg(nGlobal, CN_COMMAND, NULL, NULL); }));
+    EXPECT_EQ(0, t.Count());
+    EXPECT_EQ(0, t.Undos());
+
+    // A text selection gets a span link, as a web address.
+    select();
+    EXPECT_EQ(1, run("example.com/x", [&] { pMan->OnCmdMsg(nGlobal, CN_COMMAND, NULL, NULL); }));
+    CSpanHyperlink* pSpan = FirstOf<CSpanHyperlink>(t.pLayer);
+    ASSERT_TRUE(pSpan != NULL);
+    EXPECT_STREQ("http://example.com/x", pSpan->GetURL());
+    EXPECT_EQ(1, t.Undos());
+    EXPECT_TRUE(t.pDoc->IsModified());
+    EXPECT_TRUE(t.pDoc->GetSelection() == NULL);
+
+    // An area dragged in select mode gets a box link on release.
+    t.pDoc->SetSelectMode(SELECTMODE_SELECT);
+    Mouse m;
+    ASSERT_TRUE(pMan->OnLButtonDown(m.Down(CPoint(100, 100))));
+    ASSERT_TRUE(pMan->OnMouseMove(m.Move(CPoint(180, 150))));
+    EXPECT_EQ(1, run("mailto:someone@example.com",
+                     [&] { EXPECT_TRUE(pMan->OnLButtonUp(m.Up(CPoint(180, 150)))); }));
+    CBoxHyperlink* pBox = FirstOf<CBoxHyperlink>(t.pLayer);
+    ASSERT_TRUE(pBox != NULL);
+    EXPECT_STREQ("mailto:someone@example.com", pBox->GetURL());
+    EXPECT_EQ(CRect(100, 100, 180, 150), pBox->GetRect());
+    EXPECT_EQ(2, t.Undos());
+    EXPECT_EQ(2, Counter("HyperlinkAnnotations"));
+    EXPECT_TRUE(t.pDoc->GetSelection() == NULL);
+
+    // Without a selection the command switches the tool.
+    pMan->OnCmdMsg(nGlobal, CN_COMMAND, NULL, NULL);
+    EXPECT_EQ(pMan, t.pDoc->GetGrabOwner());
+}
+
+TEST(AreaTools, TheSelectionToolSelectsTextAndAreas)
+{
+    Tools t;
+    CSelectionMan* pMan = t.Manager<CSelectionMan>();
+    EXPECT_EQ(SystemCursor(IDC_ARROW), (HCURSOR)pMan->GetCurrentCursor());
+    Mouse m;
+    // Point mode: a press sets the caret, Shift-press or a drag selects up
+    // to the node, a double click selects the node's start.
+    EXPECT_TRUE(pMan->OnLButtonDown(Over(m.Down(CPoint(5, 5)), t.pWords[0])));
+    EXPECT_EQ((CIDEG*)t.pWords[0], t.pDoc->GetCaret()->GetNode());
+    EXPECT_TRUE(pMan->OnLButtonDown(Over(m.Down(CPoint(5, 5), MK_LBUTTON | MK_SHIFT),
+                                         t.pWords[2])));
+    CSpanSelection* pText = SelectionAs<CSpanSelection>(t);
+    ASSERT_TRUE(pText != NULL);
+    EXPECT_EQ((CIDEG*)t.pWords[2], pText->GetEnd()->GetNode());
+    EXPECT_FALSE(pMan->OnLButtonUp(m.Up(CPoint(5, 5))));
+    EXPECT_TRUE(pMan->OnLButtonDown(Over(m.Down(CPoint(5, 5)), NULL)));
+    EXPECT_TRUE(t.pDoc->GetSelection() == NULL);
+    EXPECT_TRUE(t.pDoc->GetCaret() == NULL);
+    EXPECT_FALSE(pMan->OnLButtonDown(Over(m.Down(CPoint(5, 5), MK_LBUTTON | MK_SHIFT),
+                                          t.pWords[2])));
+    EXPECT_TRUE(pMan->OnLButtonDblClk(
+        Over(m.At(WM_LBUTTONDBLCLK, CPoint(5, 5), MK_LBUTTON), t.pWords[3])));
+    ASSERT_TRUE(SelectionAs<CSpanSelection>(t) != NULL);
+
+    // Area mode: a press outside the page is not the tool's; a Shift-press
+    // extends the area from the old anchor.
+    t.pDoc->SetSelectMode(SELECTMODE_SELECT);
+    EXPECT_EQ(SystemCursor(IDC_CROSS), (HCURSOR)pMan->GetCurrentCursor());
+    EXPECT_FALSE(pMan->OnLButtonDown(m.Down(CPoint(t.page.right + 1, 10))));
+    EXPECT_TRUE(pMan->OnLButtonDown(m.Down(CPoint(200, 200))));
+    EXPECT_TRUE(pMan->OnMouseMove(m.Move(CPoint(250, 260))));
+    EXPECT_EQ(CRect(200, 200, 250, 260), SelectionAs<CBoxSelection>(t)->GetRect());
+    EXPECT_TRUE(pMan->OnLButtonDown(m.Down(CPoint(150, 120), MK_LBUTTON | MK_SHIFT)));
+    EXPECT_EQ(CRect(150, 120, 200, 200), SelectionAs<CBoxSelection>(t)->GetRect());
+    EXPECT_EQ(CPoint(200, 200), pMan->GetAnchor());
+    EXPECT_TRUE(pMan->OnLButtonDown(m.Down(CPoint(150, 120))));
+    EXPECT_EQ(CPoint(150, 120), pMan->GetAnchor());
+    EXPECT_EQ(0, t.Undos());
 }
