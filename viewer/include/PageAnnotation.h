@@ -1,5 +1,5 @@
 // What the annotations drawn over one page share (arrows, freehand lines,
-// rubber stamps): their page, joining and leaving it, the pending flag of
+// rubber stamps, boxes): their page, joining and leaving it, the pending flag of
 // their two geometries (view pixels current until the next format derives
 // the document units from them), painting over the nodes they touch, and
 // dragging with the mouse.

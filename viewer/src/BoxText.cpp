@@ -333,6 +333,19 @@ BOOL CBoxTextBase::FormatAfter(CIDEG* pNode, CGraphicsContext* pContext)
     return FALSE;
 }
 
+BOOL CBoxTextBase::OnCaptureChanged(CCodexEvent* pEvent)
+{
+    CCodexDoc* pDoc = GetDocument();
+    if (pDoc != NULL)
+        pDoc->SetStatusText("");
+    SetEventMode(0);
+    m_bEditing = FALSE;
+    HideEditCtrl();
+    if (CWnd* pView = GetView())
+        pView->SetFocus();
+    return CContextListener::OnCaptureChanged(pEvent);
+}
+
 void CBoxTextBase::DrawBoxText(CDC* pDC, const CRect& rect)
 {
     CRect area = rect;
@@ -619,19 +632,6 @@ BOOL CBoxAddText::OnRButtonDown(CCodexEvent* pEvent)
     if (GetEventMode() & BOXTEXT_EDITING)
         EndEditing();
     return FALSE;
-}
-
-BOOL CBoxTextBase::OnCaptureChanged(CCodexEvent* pEvent)
-{
-    CCodexDoc* pDoc = GetDocument();
-    if (pDoc != NULL)
-        pDoc->SetStatusText("");
-    SetEventMode(0);
-    m_bEditing = FALSE;
-    HideEditCtrl();
-    if (CWnd* pView = GetView())
-        pView->SetFocus();
-    return CContextListener::OnCaptureChanged(pEvent);
 }
 
 void CBoxAddText::SetLogFont(CDC* pDC, LOGFONT* pLogFont)

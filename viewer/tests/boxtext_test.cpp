@@ -35,6 +35,14 @@ struct ViewedPages : AnnotationPages
     }
 };
 
+// A scrolling view as the viewer's: a page larger than the window.
+class CPageScrollView : public CScrollView
+{
+public:
+    CPageScrollView() {}
+    void OnDraw(CDC*) override {}
+};
+
 template <class T>
 T* NewAt(AnnotationPages& pages, CPoint at)
 {
@@ -206,6 +214,26 @@ TEST(BoxAddText, ANewBoxOpensForTypingAndAPressOutsideTakesTheText)
     EXPECT_EQ(std::string(twoLines), std::string(pBox->GetBoxText()));
 }
 
+TEST(BoxAddText, TheControlSitsOverTheBoxInAScrolledView)
+{
+    ViewedPages pages;
+    CPageScrollView* pView = new CPageScrollView;   // deletes itself with its window
+    ASSERT_TRUE(pView->Create(NULL, "page", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                              CRect(0, 0, 600, 500), CWnd::FromHandle(pages.hView), 1000));
+    pView->SetScrollSizes(MM_TEXT, CSize(816, 1056));
+    pView->ScrollToPosition(CPoint(30, 70));
+    ASSERT_EQ(CPoint(30, 70), pView->GetScrollPosition());
+    pages.pDoc->m_hView = pView->m_hWnd;
+    CBoxAddText* pBox = NewAt<CBoxAddText>(pages, CPoint(100, 100));
+    ASSERT_NE(nullptr, pBox->GetEditCtrl());
+    CRect rect;
+    ::GetWindowRect(pBox->GetEditCtrl()->m_hWnd, &rect);
+    ::MapWindowPoints(NULL, pView->m_hWnd, (POINT*)&rect, 2);
+    EXPECT_EQ(CRect(73, 31, 269, 53), rect);
+    pBox->OnCaptureChanged(NULL);
+    pages.pDoc->m_hView = pages.hView;
+}
+
 TEST(BoxAddText, PrintedWhileTypingItPrintsTheTextNotTheFrame)
 {
     ViewedPages pages;
@@ -281,27 +309,27 @@ TEST(BoxText, DragsNeverShrinkBelowTenPixelsNorPassThePage)
     struct Case { bool sticky; CPoint press, to; CRect after; int pageLeft; };
     const Case cases[] = {
         // Text box, typing: right, top and bottom edges.
-        { false, {299, 110}, {500, 110}, {100, 100, 500, 124} },
-        { false, {299, 110}, {20, 110}, {100, 100, 110, 124} },
-        { false, {299, 110}, {2000, 110}, {100, 100, 816, 124} },
-        { false, {150, 101}, {150, 40}, {100, 40, 300, 124} },
-        { false, {150, 101}, {150, 200}, {100, 114, 300, 124} },
-        { false, {150, 101}, {150, -50}, {100, 0, 300, 124} },
-        { false, {150, 123}, {150, 5000}, {100, 100, 300, 1056} },
-        { false, {150, 123}, {150, 20}, {100, 100, 300, 110} },
-        { false, {299, 101}, {600, 50}, {100, 50, 600, 124} },
+        { false, {299, 110}, {500, 110}, {100, 100, 500, 124}, 0 },
+        { false, {299, 110}, {20, 110}, {100, 100, 110, 124}, 0 },
+        { false, {299, 110}, {2000, 110}, {100, 100, 816, 124}, 0 },
+        { false, {150, 101}, {150, 40}, {100, 40, 300, 124}, 0 },
+        { false, {150, 101}, {150, 200}, {100, 114, 300, 124}, 0 },
+        { false, {150, 101}, {150, -50}, {100, 0, 300, 124}, 0 },
+        { false, {150, 123}, {150, 5000}, {100, 100, 300, 1056}, 0 },
+        { false, {150, 123}, {150, 20}, {100, 100, 300, 110}, 0 },
+        { false, {299, 101}, {600, 50}, {100, 50, 600, 124}, 0 },
         // Sticky note: its four edges, the left one held to the page too.
-        { true, {249, 150}, {20, 150}, {100, 100, 110, 250} },
-        { true, {249, 150}, {900, 150}, {100, 100, 816, 250} },
-        { true, {101, 150}, {-300, 150}, {0, 100, 250, 250} },
+        { true, {249, 150}, {20, 150}, {100, 100, 110, 250}, 0 },
+        { true, {249, 150}, {900, 150}, {100, 100, 816, 250}, 0 },
+        { true, {101, 150}, {-300, 150}, {0, 100, 250, 250}, 0 },
         { true, {101, 150}, {-300, 150}, {50, 100, 250, 250}, 50 },
-        { true, {101, 150}, {60, 150}, {60, 100, 250, 250} },
-        { true, {101, 150}, {400, 150}, {240, 100, 250, 250} },
-        { true, {150, 101}, {150, 400}, {100, 240, 250, 250} },
-        { true, {150, 249}, {150, 3000}, {100, 100, 250, 1056} },
+        { true, {101, 150}, {60, 150}, {60, 100, 250, 250}, 0 },
+        { true, {101, 150}, {400, 150}, {240, 100, 250, 250}, 0 },
+        { true, {150, 101}, {150, 400}, {100, 240, 250, 250}, 0 },
+        { true, {150, 249}, {150, 3000}, {100, 100, 250, 1056}, 0 },
         // Moved past the page's corner: shifted back inside.
-        { true, {150, 106}, {-200, -200}, {0, 0, 150, 150} },
-        { true, {150, 106}, {1000, 1200}, {666, 906, 816, 1056} },
+        { true, {150, 106}, {-200, -200}, {0, 0, 150, 150}, 0 },
+        { true, {150, 106}, {1000, 1200}, {666, 906, 816, 1056}, 0 },
     };
     for (const Case& c : cases)
     {
