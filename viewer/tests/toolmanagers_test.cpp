@@ -181,6 +181,13 @@ TEST(LineTools, ADragGrowsTheLineWithTheLeftButtonAloneAndTheReleaseStoresIt)
         // The format fixed its document points; the layer owns it now.
         EXPECT_FALSE(((CPageAnnotation*)pLine)->IsPending()) << tool.name;
         EXPECT_TRUE(t.pLayer->GetBehaviors()->Find(pLine) != NULL);
+        // Painted where it was drawn, in the profile's red: on the arrow's
+        // shaft (a quarter of the way) or the line's first stroke.
+        CPoint on = pLine->IsKindOf(RUNTIME_CLASS(CAnnArrow)) ? CPoint(279, 339) : CPoint(150, 125);
+        auto canvas = t.Paint();
+        EXPECT_GT(canvas->Count(CRect(on.x - 2, on.y - 2, on.x + 3, on.y + 3), RGB(255, 0, 0)), 5)
+            << tool.name;
+        EXPECT_EQ(0, canvas->Count(CRect(400, 100, 420, 120), RGB(255, 0, 0)));
         // A release with nothing drawn is not the tool's; a move neither.
         EXPECT_FALSE(pMan->OnLButtonUp(m.Up(CPoint(0, 0))));
         EXPECT_FALSE(pMan->OnMouseMove(m.Move(CPoint(10, 10))));
