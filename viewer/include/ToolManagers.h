@@ -37,11 +37,10 @@ public:
     virtual CPropertyPage* GetPropertyPage();
     virtual HICON GetCurrentCursor();
 
-    // CManager: the manager's toolbar when its module holds one.
+    // CManager: the manager's toolbar when its module holds one (taking it
+    // out again is CManager's: whatever the merge brought).
     virtual void LoadToolBar(CDToolBar* pFrameBar);
-    virtual void RemoveToolBar(CDToolBar* pFrameBar);
     using CManager::LoadToolBar;
-    using CManager::RemoveToolBar;
 
 protected:
     // The cursors while it holds the grab, in point mode and in select

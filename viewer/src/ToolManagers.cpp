@@ -67,13 +67,8 @@ CToolManager::CToolManager(UINT nCommand, UINT nResource, UINT nPointCursor, UIN
 
 CToolManager::~CToolManager()
 {
-    // Out of its layer while its toolbar and menu are still known as its own.
-    if (m_pLayer != NULL)
-    {
-        CLayer* pLayer = m_pLayer;
-        pLayer->RemoveBehavior(this);
-        m_pLayer = NULL;
-    }
+    // The manager leaves its layer, with its menu and toolbar buttons, in
+    // CManager's destructor: from what it recorded, not from its class.
     if (m_nCommand != 0)
         DeregisterCmdMsg(m_nCommand);
     delete m_pPropPage;
@@ -161,12 +156,6 @@ void CToolManager::LoadToolBar(CDToolBar* pFrameBar)
 {
     if (ModuleHolds(GetRuntimeClass(), m_nResource, MAKEINTRESOURCE(241)))
         CManager::LoadToolBar(m_nResource, pFrameBar);
-}
-
-void CToolManager::RemoveToolBar(CDToolBar* pFrameBar)
-{
-    if (ModuleHolds(GetRuntimeClass(), m_nResource, MAKEINTRESOURCE(241)))
-        CManager::RemoveToolBar(m_nResource, pFrameBar);
 }
 
 void CToolManager::ToggleGrab()

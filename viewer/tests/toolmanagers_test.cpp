@@ -456,10 +456,12 @@ TEST(ToolCommands, EachToolCountsItsButtonInTheFramesToolbar)
         ASSERT_GE(nIndex, 0) << c.name;
         EXPECT_EQ(1u, bar.GetRefCount(nIndex));
         EXPECT_EQ(nButtons + 1, bar.GetToolBarCtrl().GetButtonCount());
-        pMan->RemoveToolBar(&bar);
+        // Leaving its layer when it goes takes the button along.
+        t.pDoc->m_pMainToolBar = &bar;
+        delete pMan;
+        t.pDoc->m_pMainToolBar = NULL;
         EXPECT_LT(bar.CommandToIndex(nGlobal), 0) << c.name;
         EXPECT_EQ(nButtons, bar.GetToolBarCtrl().GetButtonCount());
-        delete pMan;
     }
     pFrame->DestroyWindow();
 }
