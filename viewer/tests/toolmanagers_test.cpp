@@ -411,6 +411,38 @@ TEST(ToolCommands, MenusAcceleratorsCursorsAndPagesFromTheResourceLibrary)
     }
 }
 
+TEST(ToolCommands, ToolMenusAndAcceleratorsJoinAndLeaveTheDocumentsMenu)
+{
+    Tools t;
+    HMENU hFrame = ::CreateMenu();
+    HMENU hFile = ::CreatePopupMenu();
+    ::AppendMenuA(hFile, MF_STRING, ID_FILE_OPEN, "&Open");
+    ::AppendMenuA(hFrame, MF_POPUP, (UINT_PTR)hFile, "&File");
+    HMENU hMenu = hFrame;
+    t.pDoc->InitializeDynamicMenu(hMenu);
+    std::vector<CToolManager*> tools = {t.Manager<CArrowMan>(), t.Manager<CFreehandMan>(),
+                                        t.Manager<CHighlightMan>()};
+    UINT commands[] = {ID_TOOL_ARROW, ID_TOOL_FREEHAND, ID_TOOL_HIGHLIGHT};
+    for (CToolManager* pMan : tools)
+        t.pDoc->InsertDynamicMenu(pMan);
+    auto inMenu = [&](UINT nID) {
+        return ::GetMenuState(t.pDoc->GetDynamicMenu()->GetSafeHmenu(), nID, MF_BYCOMMAND) !=
+               (UINT)-1;
+    };
+    for (int i = 0; i < 3; i++)
+        EXPECT_TRUE(inMenu(tools[i]->GetGlobalID(commands[i]))) << i;
+    EXPECT_TRUE(inMenu(ID_FILE_OPEN));
+    EXPECT_EQ(3, (int)t.pDoc->GetAccelerators().GetCount());
+
+    // A tool that goes takes its entry and its keys along.
+    UINT nFreehand = tools[1]->GetGlobalID(ID_TOOL_FREEHAND);
+    delete tools[1];
+    EXPECT_FALSE(inMenu(nFreehand));
+    EXPECT_TRUE(inMenu(tools[0]->GetGlobalID(ID_TOOL_ARROW)));
+    EXPECT_TRUE(inMenu(tools[2]->GetGlobalID(ID_TOOL_HIGHLIGHT)));
+    EXPECT_EQ(2, (int)t.pDoc->GetAccelerators().GetCount());
+}
+
 namespace
 {
 // A frame whose toolbar is the viewer's.
