@@ -12,6 +12,7 @@
 #include <Engine.h>
 #include <Frames.h>
 #include <ImageCommands.h>
+#include <ToolManagers.h>
 #include <Lens.h>
 #include <Quire.h>
 #include <DIB.h>
@@ -46,6 +47,7 @@ public:
         CClassBroker::AddClassInfo("CDImageMan", RUNTIME_CLASS(CDImageMan), path, TRUE);
         CClassBroker::AddClassInfo("CLensMan", RUNTIME_CLASS(CLensMan), path, TRUE);
         CClassBroker::AddClassInfo("CEditOCRMan", RUNTIME_CLASS(CEditOCRMan), path, TRUE);
+        CClassBroker::AddClassInfo("CSelectionMan", RUNTIME_CLASS(CSelectionMan), path, TRUE);
         return TRUE;
     }
 };

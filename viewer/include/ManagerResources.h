@@ -6,12 +6,14 @@
 #include "Behavior.h"
 #include <afxwin.h>
 
-// TRUE when the resource module of the class holds resource nID of the type.
+// TRUE when the resource module of the class holds resource nID (not 0) of
+// the type.
 CLASSLIB_API BOOL HasResource(CRuntimeClass* pClass, UINT nID, LPCSTR type);
 
 // A new array (the caller frees it with delete[]): the entries of the
 // class's accelerator resource nID, under the listener's global command
 // identifiers, followed by the inherited entries, which it frees; the count
-// of entries.  Without the resource, the inherited table as it is.
+// of entries.  Without the resource, the inherited table as it is.  With
+// ppOut NULL only the count.
 CLASSLIB_API int ManagerAccelerators(CEventListener* pListener, CRuntimeClass* pClass, UINT nID,
                                      ACCEL* pInherited, int nInherited, ACCEL** ppOut);

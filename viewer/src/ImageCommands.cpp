@@ -3,10 +3,10 @@
 #include "ImageCommands.h"
 #include "CodexView.h"
 #include "Lens.h"
+#include "ManagerResources.h"
 #include "Engine.h"
 #include "ClassLib.h"
 #include "ClassLibMessages.h"
-#include "ManagerResources.h"
 #include <DIB.h>
 #include <UzStatsLog.h>
 #include <QuirePreview.h>
@@ -68,38 +68,6 @@ int ViewDisplay(CView* pView)
     return pView != NULL && pView->IsKindOf(RUNTIME_CLASS(CCodexView))
                ? ((CCodexView*)pView)->GetDisplay()
                : 1;
-}
-
-BOOL HasResource(CRuntimeClass* pClass, UINT nID, LPCSTR type)
-{
-    HINSTANCE hModule = GetResourceHandle(pClass);
-    return hModule != NULL && ::FindResourceA(hModule, MAKEINTRESOURCEA(nID), type) != NULL;
-}
-
-int ManagerAccelerators(CEventListener* pListener, CRuntimeClass* pClass, UINT nID,
-                        ACCEL* pInherited, int nInherited, ACCEL** ppOut)
-{
-    HINSTANCE hModule = GetResourceHandle(pClass);
-    HACCEL hAccel = hModule != NULL ? ::LoadAcceleratorsA(hModule, MAKEINTRESOURCEA(nID)) : NULL;
-    int nOwn = hAccel != NULL ? ::CopyAcceleratorTableA(hAccel, NULL, 0) : 0;
-    if (nOwn <= 0)
-    {
-        *ppOut = pInherited;
-        return nInherited;
-    }
-    ACCEL* pAll = new ACCEL[nOwn + nInherited];
-    ::CopyAcceleratorTableA(hAccel, pAll, nOwn);
-    for (int i = 0; i < nOwn; i++)
-    {
-        UINT nGlobal = pListener->GetGlobalID(pAll[i].cmd);
-        if (nGlobal != 0)
-            pAll[i].cmd = (WORD)nGlobal;
-    }
-    for (int i = 0; i < nInherited; i++)
-        pAll[nOwn + i] = pInherited[i];
-    delete[] pInherited;
-    *ppOut = pAll;
-    return nOwn + nInherited;
 }
 
 // ---------------------------------------------------------------------------
