@@ -805,6 +805,16 @@ TEST_F(Lenses, TheOcrLensPanesShowOneSpotAndTheLowerPaneCorrectsTheWord)
     EXPECT_EQ(nullptr, pManager->GetEditor());
     EXPECT_NE(std::string("lost"), pWord->GetText());
     EXPECT_TRUE(m_pDoc->GetUndoList().IsEmpty());
+
+    // Closing the lens with the editor open takes the editor along: a later
+    // format, which closes editors, finds none left over the gone pane.
+    m_pDoc->SetCaret(new CMark(pWord, 0));
+    Click(pLower, pWord->GetBoundingBox().CenterPoint() - pLower->GetDocumentOrigin());
+    ASSERT_NE(nullptr, pManager->GetEditor());
+    pLens->SendMessage(WM_CLOSE);
+    afxtest::PumpPending();
+    EXPECT_EQ(nullptr, pManager->GetEditor());
+    m_pDoc->Format(0);
 }
 
 

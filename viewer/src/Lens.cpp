@@ -326,6 +326,7 @@ IMPLEMENT_DYNCREATE(CLensView, CCodexView)
 
 BEGIN_MESSAGE_MAP(CLensView, CCodexView)
     ON_WM_CREATE()
+    ON_WM_DESTROY()
     ON_WM_MOUSEACTIVATE()
 END_MESSAGE_MAP()
 
@@ -344,6 +345,20 @@ int CLensView::OnCreate(LPCREATESTRUCT lpcs)
     SetScrollInfo();
     SetAttr(LensViewKey, 0);
     return 0;
+}
+
+void CLensView::OnDestroy()
+{
+    // A word editor open in this lens goes with it, uncommitted.
+    CCodexDoc* pDoc = GetDocument();
+    CManager* pManager = pDoc != NULL ? pDoc->GetEditOCRManager() : NULL;
+    if (pManager != NULL && pManager->IsKindOf(RUNTIME_CLASS(CEditOCRMan)))
+    {
+        CEditOCRMan* pEditOCR = (CEditOCRMan*)pManager;
+        if (pEditOCR->GetEditor() != NULL && pEditOCR->GetEditor()->GetView() == this)
+            pEditOCR->RemoveEditor(FALSE);
+    }
+    CCodexView::OnDestroy();
 }
 
 int CLensView::OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message)
