@@ -15,6 +15,8 @@ class CIDEGINodePage;
 class CIDEGINodeMenu;
 class CContextListener;
 class CDToolBar;
+class CImageList;
+class CQuire;
 class CManager;
 class CMark;
 class CUndo;
@@ -89,6 +91,22 @@ public:
     // frame's new layout after a change.
     virtual CDToolBar* GetMainToolBar();
     virtual void RecalcFrameLayout();
+
+    // What the stored content of the pages needs.  The working copy that
+    // every read and write of pages goes to (NULL: none) and the path of the
+    // opened file.
+    virtual CQuire* GetWorkingCopy();
+    virtual CString GetDocumentPath();
+    // The view's window (NULL without a view: device contexts for measuring
+    // text and recording metafiles are then the screen's).
+    virtual HWND GetViewWindow();
+    // The page bar's thumbnails, one image per page (NULL: none), and the
+    // repaint of the page bar after one changed.
+    virtual CImageList* GetThumbnailList();
+    virtual void InvalidatePageBar();
+    // The main frame's status text and the view's current cursor.
+    virtual void SetStatusText(const char* text);
+    virtual void SetCurrentCursor(HCURSOR hCursor);
 
     // A context menu tracked at a screen point, owned by the main window.
     static UINT TrackMenu(HMENU hMenu, CPoint screenPoint);

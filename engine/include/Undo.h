@@ -5,6 +5,7 @@
 #include "Behavior.h"
 
 class CContextListener;
+class CIDEGLeafText;
 
 class CLASSLIB_API CUndo : public CObject
 {
@@ -30,9 +31,16 @@ class CLASSLIB_API CUndoCListener : public CUndo
     DECLARE_SERIAL(CUndoCListener)
 
 public:
+    // What the edit was.  By state: an attached listener was added, a
+    // detached one removed (whether it is shown says nothing: the view hides
+    // every listener while annotations are hidden).
+    enum { ByState = 0, Hidden = 1 };
+
     CUndoCListener();
-    explicit CUndoCListener(CContextListener* pListener);
+    explicit CUndoCListener(CContextListener* pListener, int nEdit = ByState);
     virtual ~CUndoCListener();
+
+    CContextListener* GetListener() const { return m_pListener; }
 
     virtual BOOL Do();
     virtual CEventListener* GetOwner();
@@ -40,4 +48,29 @@ public:
 
 protected:
     CContextListener* m_pListener;
+    int m_nEdit;
+};
+
+// A word whose text was corrected: its text before.
+class CLASSLIB_API CUndoEditText : public CUndo
+{
+    DECLARE_SERIAL(CUndoEditText)
+
+public:
+    CUndoEditText();
+    // Keeps the leaf and a copy of its current text.
+    explicit CUndoEditText(CIDEGLeafText* pLeaf);
+    virtual ~CUndoEditText();
+
+    const CString& GetPreviousText() const { return m_strText; }
+
+    // Gives the leaf its previous text; a record of an empty text does
+    // nothing.
+    virtual BOOL Do();
+    virtual CEventListener* GetOwner();
+    virtual void ForgetOwner();
+
+protected:
+    CIDEGLeafText* m_pLeaf;
+    CString m_strText;
 };

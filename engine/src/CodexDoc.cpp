@@ -372,6 +372,38 @@ void CCodexDoc::RecalcFrameLayout()
 {
 }
 
+CQuire* CCodexDoc::GetWorkingCopy()
+{
+    return NULL;
+}
+
+CString CCodexDoc::GetDocumentPath()
+{
+    return CString();
+}
+
+HWND CCodexDoc::GetViewWindow()
+{
+    return NULL;
+}
+
+CImageList* CCodexDoc::GetThumbnailList()
+{
+    return NULL;
+}
+
+void CCodexDoc::InvalidatePageBar()
+{
+}
+
+void CCodexDoc::SetStatusText(const char*)
+{
+}
+
+void CCodexDoc::SetCurrentCursor(HCURSOR)
+{
+}
+
 UINT CCodexDoc::TrackPopupMenu(HMENU hMenu, CPoint devicePoint, CView*)
 {
     return TrackMenu(hMenu, devicePoint);

@@ -419,11 +419,15 @@ void CSpan::SaveStruct(CQuireXMLNode* pElement)
         return;
     m_strStartPath.Empty();
     m_start.GetNode()->GetXPath(m_strStartPath);
+    // Which mark is which, as the document library's builder writes it: the
+    // recognition plug-in takes a mark without it for an end.
     CQuireXMLNode* pMark = new CQuireXMLNode("MARK", m_strStartPath, pElement);
+    pMark->SetAttr("TYPE", "START");
     pMark->SetAttr("OFFSET", m_start.GetOffset());
     m_strEndPath.Empty();
     m_end.GetNode()->GetXPath(m_strEndPath);
     pMark = new CQuireXMLNode("MARK", m_strEndPath, pElement);
+    pMark->SetAttr("TYPE", "END");
     pMark->SetAttr("OFFSET", m_end.GetOffset());
 }
 

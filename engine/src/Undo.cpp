@@ -3,6 +3,7 @@
 
 IMPLEMENT_SERIAL(CUndo, CObject, 1)
 IMPLEMENT_SERIAL(CUndoCListener, CUndo, 1)
+IMPLEMENT_SERIAL(CUndoEditText, CUndo, 1)
 
 CUndo::CUndo()
 {
@@ -27,12 +28,12 @@ void CUndo::ForgetOwner()
 }
 
 CUndoCListener::CUndoCListener()
-    : m_pListener(NULL)
+    : m_pListener(NULL), m_nEdit(ByState)
 {
 }
 
-CUndoCListener::CUndoCListener(CContextListener* pListener)
-    : m_pListener(pListener)
+CUndoCListener::CUndoCListener(CContextListener* pListener, int nEdit)
+    : m_pListener(pListener), m_nEdit(nEdit)
 {
 }
 
@@ -61,24 +62,63 @@ BOOL CUndoCListener::Do()
     if (pListener == NULL)
         return FALSE;
     CCodexDoc* pDoc = pListener->GetDocument();
-    if (pListener->IsAttached() && pListener->IsShowing())
+    if (pListener->IsAttached() && m_nEdit == Hidden)
     {
-        // It was just added: it goes.
+        pListener->Show(TRUE);
+        pListener->Repaint();
+    }
+    else if (pListener->IsAttached())
+    {
+        // It was added (hidden or not with all annotations): it goes.
         m_pListener = NULL;
         pListener->Remove();
         if (pDoc != NULL)
             pDoc->SetViewCursor();
         delete pListener;
     }
-    else if (pListener->IsAttached())
-    {
-        pListener->Show(TRUE);
-        pListener->Repaint();
-    }
     else
     {
+        // It was removed or cut: it comes back.
         pListener->Attach();
         pListener->Repaint();
+    }
+    return TRUE;
+}
+
+CUndoEditText::CUndoEditText()
+    : m_pLeaf(NULL)
+{
+}
+
+CUndoEditText::CUndoEditText(CIDEGLeafText* pLeaf)
+    : m_pLeaf(pLeaf)
+{
+    const char* text = pLeaf != NULL ? pLeaf->GetText() : NULL;
+    if (text != NULL)
+        m_strText = text;
+}
+
+CUndoEditText::~CUndoEditText()
+{
+}
+
+CEventListener* CUndoEditText::GetOwner()
+{
+    return m_pLeaf;
+}
+
+void CUndoEditText::ForgetOwner()
+{
+    m_pLeaf = NULL;
+}
+
+BOOL CUndoEditText::Do()
+{
+    if (m_pLeaf != NULL && !m_strText.IsEmpty())
+    {
+        CString text = m_strText;
+        m_pLeaf->SetText(text);
+        m_pLeaf->Repaint();
     }
     return TRUE;
 }
