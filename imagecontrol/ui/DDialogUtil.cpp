@@ -221,7 +221,7 @@ void CDColorButton::Update()
         SelectObject(sdc, sold);
         DeleteDC(sdc);
     }
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0x40, 0x40, 0x40));
+    HPEN pen = CreatePen(PS_SOLID, 1, outline);
     HBRUSH brush = CreateSolidBrush(colour);
     HGDIOBJ op = SelectObject(dc, pen), ob = SelectObject(dc, brush);
     Rectangle(dc, int(0.2 * width), int(height - 0.2 * height - 5), int(width - 0.2 * width),

@@ -54,6 +54,7 @@ public:
     HBITMAP source = nullptr;
     HBITMAP canvas = nullptr;
     COLORREF colour = 0;
+    COLORREF outline = RGB(0x40, 0x40, 0x40);   // the bar's border
     HWND button = nullptr;
     RECT client = {};
     int width = 0, height = 0;

@@ -25,3 +25,12 @@ struct CDPreviewGeometry
 // would be empty.
 bool PreviewGeometryFor(long effect, LONG xres, LONG yres, const RECT* area, LONG pixelWidth,
                         LONG pixelHeight, CDPreviewGeometry& g);
+
+// The preview component's name: "Snapwell.DPreviewDialog", or a class
+// identifier in braces.
+const char* PreviewComponentName();
+void SetPreviewComponentName(const char* name);   // null: the usual name again
+// The component, made for one use (CoCreateInstance, OleRun, then its
+// interface): the creation's error, E_POINTER when no object came back.
+struct IDPreviewDialog;
+HRESULT CreatePreviewComponent(IDPreviewDialog** out);

@@ -7,7 +7,7 @@ file(GLOB IC_UI_SOURCES CONFIGURE_DEPENDS ${IC_UI}/*.cpp)
 add_library(imagecontrol_ui STATIC ${IC_UI_SOURCES})
 target_compile_options(imagecontrol_ui PRIVATE ${QUIRE_WARNINGS})
 target_include_directories(imagecontrol_ui PUBLIC ${IC_UI})
-target_link_libraries(imagecontrol_ui PUBLIC imagecontrol_core comctl32 comdlg32)
+target_link_libraries(imagecontrol_ui PUBLIC imagecontrol_core preview_ids comctl32 comdlg32)
 
 file(GLOB IC_UI_TESTS CONFIGURE_DEPENDS ${IC_UI}/tests/*_test.cpp)
 foreach(src ${IC_UI_TESTS})
