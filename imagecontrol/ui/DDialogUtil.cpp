@@ -331,14 +331,14 @@ bool CDNumericEdit::InRange() const
 bool CDNumericEdit::CheckRange(HWND to)
 {
     if (!edit || !hasRange || !IsWindowVisible(edit) || g_checking) return true;
-    if (to) {
-        // The focus going back to this field, or to Cancel, checks nothing.
-        HWND parent = GetParent(dialog);
-        if (to == edit || (GetDlgCtrlID(to) == id && (GetParent(to) == dialog || GetParent(to) == parent)))
-            return true;
-        if (to == GetDlgItem(dialog, IDCANCEL) || (parent && to == GetDlgItem(parent, IDCANCEL)))
-            return true;
-    }
+    // The user went to another program: the field is checked when they come
+    // back and leave it, not by pulling the focus back now.
+    if (!to || GetWindowThreadProcessId(to, nullptr) != GetCurrentThreadId()) return true;
+    // The focus going back to this field, or to Cancel, checks nothing.
+    HWND parent = GetParent(dialog);
+    if (to == edit || (GetDlgCtrlID(to) == id && (GetParent(to) == dialog || GetParent(to) == parent)))
+        return true;
+    if (to == GetDlgItem(dialog, IDCANCEL) || (parent && to == GetDlgItem(parent, IDCANCEL))) return true;
     if (InRange()) return true;
     if (errorId) {
         std::string a, b;

@@ -92,7 +92,9 @@ int CDResizeDialog::PercentH() const { return Round(Div(curH, openH) * 100); }
 
 RECT CDResizeDialog::NewRect() const
 {
-    return RECT{0, 0, LONG(curW * kUnitsPerInch), LONG(curH * kUnitsPerInch)};
+    // Rounded: the inches went through a division, and 50 % of a page must
+    // give its half, not one unit less.
+    return RECT{0, 0, LONG(curW * kUnitsPerInch + 0.5), LONG(curH * kUnitsPerInch + 0.5)};
 }
 
 INT_PTR CDResizeDialog::Run(HWND owner, HWND ctl, HINSTANCE res)

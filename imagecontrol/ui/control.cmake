@@ -20,5 +20,6 @@ foreach(src ${IC_UI_CONTROL_TESTS})
                              ${CMAKE_SOURCE_DIR}/platform/afx/tests)
   add_dependencies(${t} imagecontrol_dll QuirePreview QuireBrushShape)
   set_tests_properties(${t} PROPERTIES
-    FIXTURES_REQUIRED "imagelib;imagecontrol;preview_component;brushshape_component")
+    FIXTURES_REQUIRED "imagelib;imagecontrol;preview_component;brushshape_component"
+    RESOURCE_LOCK pointer)
 endforeach()

@@ -210,6 +210,15 @@ void ShowPropertySheet(CDImage* control, HWND window, HINSTANCE resources, int s
     if (result > 0) {
         control->PushProvisional();
         if (!ApplyToSelection(control->Page(), true, control->m_attr, record)) control->DropStep();
+        // No object takes the brush's fields, so with objects selected they
+        // would be lost: they always go to the defaults, which the brush
+        // paints with.
+        if (!g_sheet.grey) {
+            CDAttributeRecord paint = record;
+            paint.maskA = AM_PAINT;
+            paint.maskB = 0;
+            Overwrite(control->m_attr, paint);
+        }
         control->RefreshImage(1);
     }
     g_sheet = CDSheetState();
