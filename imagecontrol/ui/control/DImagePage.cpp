@@ -29,6 +29,8 @@ struct ImagePage
     CDNestedPreview preview;
     IDBrushShape* shape = nullptr;
     HGLOBAL sample = nullptr;
+    bool showsSample = false;   // the preview holds the sample: effects have a target
+    bool transformed = false;   // the preview's last step is an effect of ours
 
     CDAttributeRecord& R() { return *g_sheet.record; }
     void Init();
@@ -94,11 +96,15 @@ void ImagePage::SetBrushShape(LONG s)
 void ImagePage::ApplyToPreview(int position)
 {
     CDAttributeRecord& r = R();
-    if (preview.image) preview.image->UndoLast();
     VariantClear(&r.effectParameter);
     r.effectParameter.vt = VT_I4;
     r.effectParameter.lVal = position;
-    if (preview.image) preview.image->Transform(r.effect, 0, position, 1);
+    // Without the sample the effect would have no target and tell the user
+    // so; the one step taken back is always the effect shown before.
+    if (!preview.image || !showsSample) return;
+    if (transformed) preview.image->UndoLast();
+    preview.image->Transform(r.effect, 0, position, 1);
+    transformed = true;
 }
 
 void ImagePage::Init()
@@ -153,7 +159,7 @@ void ImagePage::Init()
 
     if (preview.Create(GetDlgItem(hwnd, IDC_IP_PREVIEW))) {
         sample = SamplePicture();
-        if (sample) preview.image->InsertImage(LONG(LONG_PTR(sample)), 0, 0);
+        showsSample = sample && SUCCEEDED(preview.image->InsertImage(LONG(LONG_PTR(sample)), 0, 0));
     }
 }
 
@@ -203,6 +209,7 @@ void ImagePage::Command(int id, int code)
 void ImagePage::Release()
 {
     preview.Release();
+    showsSample = transformed = false;
     if (sample) GlobalFree(sample);
     sample = nullptr;
     if (shape) shape->Release();

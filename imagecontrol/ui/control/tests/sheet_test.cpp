@@ -436,6 +436,7 @@ TEST_F(Sheet, TheBrushPageSetsUpTheEffectItsStrengthAndTheBrush)
         long images = -1, shape = 0;
         bool undoable = false;
     } first, second;
+    bool oneStep = false;
     Open(2, [&](HWND sheet, HWND page) {
         HWND combo = GetDlgItem(page, IDC_IP_EFFECT);
         HWND strength = GetDlgItem(page, IDC_IP_STRENGTH);
@@ -479,6 +480,14 @@ TEST_F(Sheet, TheBrushPageSetsUpTheEffectItsStrengthAndTheBrush)
         SendMessageA(page, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 44), LPARAM(width));
         Click(page, IDC_IP_ELLIPSE);
         look(second);
+        // Only the last strength's step is left on the preview.
+        CComPtr<IDImage> nested = Nested(page, IDC_IP_PREVIEW);
+        if (nested) {
+            nested->UndoLast();
+            long time = 0, undo = 1;
+            nested->IsUndoAvailable(&time, &undo);
+            oneStep = undo == 0;
+        }
         Ok(sheet);
     });
     EXPECT_EQ(40343, first.data);
@@ -502,6 +511,7 @@ TEST_F(Sheet, TheBrushPageSetsUpTheEffectItsStrengthAndTheBrush)
     EXPECT_EQ(2, second.shape);
     EXPECT_EQ(1, second.images);
     EXPECT_TRUE(second.undoable);
+    EXPECT_TRUE(oneStep);
 
     long effect = 0, w = 0, h = 0, shape = 0;
     VariantClear(&p);
