@@ -244,11 +244,8 @@ INT_PTR CALLBACK ImagePageProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         if (g_image && g_image->hwnd == h) g_image->Command(LOWORD(w), HIWORD(w));
         return TRUE;
     case WM_NOTIFY:
-        if (l && reinterpret_cast<const NMHDR*>(l)->code == UINT(PSN_HELP)) PostHelp(1, ID_PROPERTIES);
-        return FALSE;
     case WM_HELP:
-        PostHelp(1, ID_PROPERTIES);
-        return TRUE;
+        return PageHelp(msg, l, nullptr, true);
     case WM_DESTROY:
         // The nested controls go with the page's windows.
         if (g_image && g_image->hwnd == h) g_image->Release();

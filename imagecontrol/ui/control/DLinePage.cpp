@@ -15,8 +15,7 @@ struct LinePage
     HWND hwnd = nullptr;
     CDColorButton line, fill;
     COLORREF rememberedFill = 0;
-    HBITMAP lineBitmap = nullptr, fillBitmap = nullptr;
-    HBITMAP pictures[12] = {};
+    HBITMAP bitmaps[14] = {};   // line and fill colour, then the pictures
 
     CDAttributeRecord& R() { return *g_sheet.record; }
     void Init();
@@ -63,6 +62,8 @@ void LinePage::Init()
 {
     HINSTANCE res = g_sheet.resources;
     CDAttributeRecord& r = R();
+    HBITMAP& lineBitmap = bitmaps[0];
+    HBITMAP& fillBitmap = bitmaps[1];
     lineBitmap = LoadBitmapImage(res, IDB_LINECOLOUR);
     fillBitmap = LoadBitmapImage(res, IDB_FILLCOLOUR);
     line.Attach(GetDlgItem(hwnd, IDC_LP_LINECOLOUR), lineBitmap, r.lineColour);
@@ -74,8 +75,9 @@ void LinePage::Init()
         CheckDlgButton(hwnd, IDC_LP_NOFILL, BST_CHECKED);
     }
     for (size_t i = 0; i < 12; ++i) {
-        pictures[i] = LoadBitmapRecoloured(res, kPictures[i].bitmap, GetSysColor(COLOR_3DFACE));
-        SendDlgItemMessageA(hwnd, kPictures[i].id, BM_SETIMAGE, IMAGE_BITMAP, LPARAM(pictures[i]));
+        HBITMAP& b = bitmaps[2 + i];
+        b = LoadBitmapRecoloured(res, kPictures[i].bitmap, GetSysColor(COLOR_3DFACE));
+        SendDlgItemMessageA(hwnd, kPictures[i].id, BM_SETIMAGE, IMAGE_BITMAP, LPARAM(b));
     }
     CheckRadioButton(hwnd, IDC_LP_WIDTH1, IDC_LP_NOLINE, WidthButtonFor(r.penWidth));
     bool start = r.startHead.length != 0, end = r.endHead.length != 0;
@@ -157,14 +159,7 @@ void LinePage::Destroy()
 {
     line.Detach();
     fill.Detach();
-    for (HBITMAP* b : {&lineBitmap, &fillBitmap}) {
-        if (*b) DeleteObject(*b);
-        *b = nullptr;
-    }
-    for (HBITMAP& b : pictures) {
-        if (b) DeleteObject(b);
-        b = nullptr;
-    }
+    FreeBitmaps(bitmaps, std::size(bitmaps));
 }
 
 }  // namespace
@@ -184,15 +179,8 @@ INT_PTR CALLBACK LinePageProc(HWND h, UINT msg, WPARAM w, LPARAM l)
             PageChanged(h);
         return TRUE;
     case WM_NOTIFY:
-        if (l && reinterpret_cast<const NMHDR*>(l)->code == UINT(PSN_HELP)) PostHelp(1, ID_PROPERTIES);
-        return FALSE;
-    case WM_HELP: {
-        const HELPINFO* hi = reinterpret_cast<const HELPINFO*>(l);
-        LPARAM topic = hi ? HelpTopic(hi->iCtrlId) : 0;
-        if (topic) PostHelp(8, topic);
-        else PostHelp(1, ID_PROPERTIES);
-        return TRUE;
-    }
+    case WM_HELP:
+        return PageHelp(msg, l, &HelpTopic, true);
     case WM_DESTROY:
         if (g_line && g_line->hwnd == h) {
             g_line->Destroy();

@@ -62,11 +62,7 @@ struct CDColorDialog
             return TRUE;
         }
         case WM_DESTROY:
-            if (self)
-                for (HBITMAP& b : self->bitmaps) {
-                    if (b) DeleteObject(b);
-                    b = nullptr;
-                }
+            if (self) FreeBitmaps(self->bitmaps, std::size(self->bitmaps));
             return FALSE;
         }
         return FALSE;
@@ -122,6 +118,27 @@ void PostHelp(WORD sub, LPARAM topic)
 {
     if (g_sheet.control && IsWindow(g_sheet.control))
         PostMessageA(g_sheet.control, WM_DIMAGE_NOTIFY, (8 << 16) | sub, topic);
+}
+
+INT_PTR PageHelp(UINT msg, LPARAM l, LPARAM (*topicOf)(int), bool itemsWithout)
+{
+    if (msg == WM_NOTIFY) {
+        if (l && reinterpret_cast<const NMHDR*>(l)->code == UINT(PSN_HELP)) PostHelp(1, ID_PROPERTIES);
+        return FALSE;
+    }
+    const HELPINFO* hi = reinterpret_cast<const HELPINFO*>(l);
+    LPARAM topic = hi && topicOf ? topicOf(hi->iCtrlId) : 0;
+    if (topic) PostHelp(8, topic);
+    else if (itemsWithout) PostHelp(1, ID_PROPERTIES);
+    return TRUE;
+}
+
+void FreeBitmaps(HBITMAP* first, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (first[i]) DeleteObject(first[i]);
+        first[i] = nullptr;
+    }
 }
 
 void PageChanged(HWND page)

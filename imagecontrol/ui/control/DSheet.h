@@ -10,6 +10,8 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <iterator>
+
 #include "DDialogIds.h"
 #include "DDialogUtil.h"
 
@@ -54,6 +56,13 @@ BSTR AnsiToBstr(const std::string& text);
 
 // Help: posts message 2929 (code 8) to the control window.
 void PostHelp(WORD sub, LPARAM topic);
+// Help of a page (WM_NOTIFY with PSN_HELP, WM_HELP): the Help button and
+// items without a topic give (1, 40269), items with one (8, topic); with
+// `itemsWithout` false, items without a topic give nothing. True for
+// WM_HELP (handled).
+INT_PTR PageHelp(UINT msg, LPARAM l, LPARAM (*topicOf)(int), bool itemsWithout);
+// Deletes the bitmaps and clears the handles.
+void FreeBitmaps(HBITMAP* first, size_t count);
 // Tells the sheet that a page changed.
 void PageChanged(HWND page);
 

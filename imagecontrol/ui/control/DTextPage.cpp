@@ -306,10 +306,7 @@ void TextPage::Destroy()
     preview.Release();
     distance.Detach();
     for (CDColorButton* b : {&textColour, &backColour, &shadowColour}) b->Detach();
-    for (HBITMAP& b : bitmaps) {
-        if (b) DeleteObject(b);
-        b = nullptr;
-    }
+    FreeBitmaps(bitmaps, std::size(bitmaps));
 }
 
 }  // namespace
@@ -337,14 +334,8 @@ INT_PTR CALLBACK TextPageProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         }
         return FALSE;
     case WM_NOTIFY:
-        if (l && reinterpret_cast<const NMHDR*>(l)->code == UINT(PSN_HELP)) PostHelp(1, ID_PROPERTIES);
-        return FALSE;
-    case WM_HELP: {
-        const HELPINFO* hi = reinterpret_cast<const HELPINFO*>(l);
-        LPARAM topic = hi ? HelpTopic(hi->iCtrlId) : 0;
-        if (topic) PostHelp(8, topic);
-        return TRUE;
-    }
+    case WM_HELP:
+        return PageHelp(msg, l, &HelpTopic, false);
     case WM_DESTROY:
         if (g_text && g_text->hwnd == h) {
             g_text->Destroy();
