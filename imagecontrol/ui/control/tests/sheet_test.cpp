@@ -281,13 +281,18 @@ TEST_F(Sheet, TransparencySurvivesACancelledBackgroundChoiceAndAnAcceptedOneEnds
 TEST_F(Sheet, HelpOfThePagesGoesToTheHost)
 {
     Only(4);
+    // A text-art layout the list does not have (a host may set it) shows
+    // none.
+    f.im()->SetTextShadowArt(1, 0x40000, 3, 0, 0, 0, 0, 0);
+    std::string layout;
     struct Case { int page, item; WORD sub; LPARAM topic; } cases[] = {
         {0, IDC_TP_FACE, 8, 106},      {0, IDC_TP_ALIGNCENTRE, 8, 117}, {0, IDC_TP_ALIGNRIGHT, 8, 118},
         {0, IDC_TP_DIRECTION0 + 5, 8, 122}, {0, IDC_TP_DISTANCE, 8, 121},
         {1, IDC_LP_NOFILL, 8, 102},    {1, IDC_LP_NOLINE, 8, 103},     {1, IDC_LP_STYLEDART, 8, 105},
         {1, IDC_LP_ENDHEAD, 8, 104},   {1, IDOK, 1, 40269},            {2, IDC_IP_STRENGTH, 1, 40269},
     };
-    Open(0, [&](HWND sheet, HWND) {
+    Open(0, [&](HWND sheet, HWND first) {
+        layout = Selected(first, IDC_TP_CURVE);
         for (const Case& c : cases) {
             PropSheet_SetCurSel(sheet, nullptr, c.page);
             HWND page = PropSheet_GetCurrentPageHwnd(sheet);
@@ -304,6 +309,7 @@ TEST_F(Sheet, HelpOfThePagesGoesToTheHost)
         SendMessageA(PropSheet_GetCurrentPageHwnd(sheet), WM_NOTIFY, 0, LPARAM(&n));
         Cancel(sheet);
     });
+    EXPECT_EQ("(none)", layout);
     std::vector<Notice> seen;
     for (const Notice& n : f.h.Take())
         if (n.code == 8) seen.push_back(n);
