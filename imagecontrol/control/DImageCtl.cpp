@@ -815,35 +815,35 @@ LRESULT CDImage::OnZoomPreset(UINT msg, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
-LRESULT CDImage::OnZoomIn(UINT, WPARAM, LPARAM, BOOL&)
+// One step in (+1) or out (-1): the next preset, or a custom zoom doubled
+// below 16 or halved above 1/16. Nothing at all past the last preset.
+void CDImage::ZoomStep(int direction)
 {
     CDPageObject* p = Page();
     long id = p->zoomCommand;
-    if (id == ID_ZOOM_32) return 0;
-    if (id >= ID_ZOOM_1_32 && id < ID_ZOOM_32) {
-        SetZoom(id + 1, ZoomOfPreset(id + 1));
+    long end = direction > 0 ? ID_ZOOM_32 : ID_ZOOM_1_32;
+    if (id == end) return;
+    if (id >= ID_ZOOM_1_32 && id <= ID_ZOOM_32) {
+        SetZoom(id + direction, ZoomOfPreset(id + direction));
     } else {
-        double z = p->zoomFactor < 16 ? p->zoomFactor * 2 : p->zoomFactor;
+        double z = p->zoomFactor;
+        if (direction > 0 && z < 16) z *= 2;
+        if (direction < 0 && z > 1.0 / 16) z /= 2;
         SetZoom(-1, z);
     }
     Refresh(0);
     Notify(3, 0, 0);
+}
+
+LRESULT CDImage::OnZoomIn(UINT, WPARAM, LPARAM, BOOL&)
+{
+    ZoomStep(1);
     return 0;
 }
 
 LRESULT CDImage::OnZoomOut(UINT, WPARAM, LPARAM, BOOL&)
 {
-    CDPageObject* p = Page();
-    long id = p->zoomCommand;
-    if (id == ID_ZOOM_1_32) return 0;
-    if (id > ID_ZOOM_1_32 && id <= ID_ZOOM_32) {
-        SetZoom(id - 1, ZoomOfPreset(id - 1));
-    } else {
-        double z = p->zoomFactor > 1.0 / 16 ? p->zoomFactor / 2 : p->zoomFactor;
-        SetZoom(-1, z);
-    }
-    Refresh(0);
-    Notify(3, 0, 0);
+    ZoomStep(-1);
     return 0;
 }
 

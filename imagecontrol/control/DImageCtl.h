@@ -267,6 +267,7 @@ public:
     void Refresh(BOOL erase);
     void DoSelectTool(long tool);
     void SetZoom(long id, double zoom);
+    void ZoomStep(int direction);
     void Layout();
     bool ClampScroll(LONG x, LONG y, const RECT& view);
     void UpdateScrollBars();

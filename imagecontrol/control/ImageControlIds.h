@@ -93,7 +93,26 @@
 #define ID_EFFECT_FIRST      40300
 #define ID_EFFECT_LAST       40357
 
-// The message the control posts to its host: wParam = (code << 16) | sub-code
+// The message the control posts to its host: wParam = (code << 16) | sub-code.
+//   code sub    lParam          when
+//   1    0      0               the pointer moved (MouseLocX/Y are updated)
+//   3    0      0               the zoom changed
+//   4    0      0               the page is about to change (before every undo
+//                               snapshot, also with undo off)
+//   5    40109  0               command 40109, left to the host
+//   5    2931   file name       a file was dropped on an image object (the
+//                               name stays valid until the next drop)
+//   5    2938   0               a tool gesture ended (after 7/8)
+//   6    0      0               the left button was released
+//   7    1      command         an effect, a crop or a transform was applied
+//   7    2      tool            the current tool changed
+//   7    3      0               Tab was typed in the control
+//   7    4      1               red-eye removal started its area selection
+//   7    5      0               an area was marked
+//   7    8      0               a tool gesture ended
+//   8    id     command         help asked for in a dialog of the control
+//   9    1 / 0  0               in-place text editing started / ended
+// A 2929 the control receives (from its own dialogs) goes on unchanged.
 #define WM_DIMAGE_NOTIFY     2929
 
 // Resources of the language library

@@ -8,49 +8,11 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
-struct Fixture
-{
-    Host h;
-    Fixture()
-    {
-        if (!h.Ok()) throw std::runtime_error("the control could not be created and hosted");
-        h.image->SetPageSize(50000, 37500);
-        h.Command(40205);
-        h.Take();
-    }
-    void Show(Gems& gems)
-    {
-        long page = PageFromGems(h.image, gems);
-        ASSERT_NE(0, page);
-        ASSERT_EQ(S_OK, h.image->SetPage(page));
-        h.Command(40205);
-        h.Take();
-    }
-    std::vector<Record> Objects() { return Records(h.image); }
-    long Enabled(long id)
-    {
-        long e = -1, c, uc, ue;
-        h.image->UpdateCmdUI(id, &e, &c, &uc, &ue);
-        return ue ? e : -1;
-    }
-    bool Undoable()
-    {
-        long time = 0, undo = 0;
-        h.image->IsUndoAvailable(&time, &undo);
-        return undo != 0;
-    }
-    // The image of `colour` inserted as a selected object.
-    void AddImage(int width, int height, COLORREF colour, int dpi)
-    {
-        HGLOBAL dib = MakeDIB(width, height, colour, dpi);
-        ASSERT_EQ(S_OK, h.image->InsertImage(reinterpret_cast<long>(dib), 0, 0));
-        GlobalFree(dib);
-        h.Pump();
-    }
-};
+typedef ControlFixture Fixture;
 
 // The clipboard's CF_DIB as a copy of our own, or null.
 HGLOBAL ClipboardDIB()
@@ -220,6 +182,33 @@ TEST(Clipboard, CutOfAnImageRemovesIt)
     GlobalFree(dib);
     f.h.image->UndoLast();
     EXPECT_EQ(2u, f.Objects().size());
+}
+
+// While another program holds the clipboard nothing reaches it, and so
+// nothing is cut.
+TEST(Clipboard, CutKeepsTheImageWhenTheClipboardIsBusy)
+{
+    Fixture f;
+    f.AddImage(40, 30, RGB(0, 0, 255), 72);
+    HANDLE opened = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread other([&] {
+        if (OpenClipboard(nullptr)) {
+            SetEvent(opened);
+            WaitForSingleObject(release, 10000);
+            CloseClipboard();
+        } else {
+            SetEvent(opened);
+        }
+    });
+    WaitForSingleObject(opened, 10000);
+    f.h.Command(57635);
+    SetEvent(release);
+    other.join();
+    CloseHandle(opened);
+    CloseHandle(release);
+    EXPECT_EQ(2u, f.Objects().size());
+    EXPECT_FALSE(f.Undoable());
 }
 
 TEST(Clipboard, DamagedBitmapsPasteNothing)

@@ -9,26 +9,8 @@
 
 namespace {
 
-struct Fixture
+struct Fixture : ControlFixture
 {
-    Host h;
-    Fixture()
-    {
-        if (!h.Ok()) throw std::runtime_error("the control could not be created and hosted");
-        h.image->SetPageSize(50000, 37500);
-        h.Command(40205);
-        h.Take();
-    }
-    void Show(Gems& gems)
-    {
-        long page = PageFromGems(h.image, gems);
-        ASSERT_NE(0, page);
-        ASSERT_EQ(S_OK, h.image->SetPage(page));
-        h.Command(40205);
-        h.Capture();
-        h.Take();
-    }
-    std::vector<Record> Objects() { return Records(h.image); }
     HWND Editor() const { return GetDlgItem(h.control, 1000); }
     SIZE EditorSize() const
     {
@@ -65,6 +47,15 @@ struct Fixture
     }
     std::string Text(size_t i) { return reinterpret_cast<const char*>(Objects()[i].words.data()) + 265; }
 };
+
+// What reaches the editor as message 0x501.
+WNDPROC g_base;
+UINT g_seen;
+LRESULT CALLBACK Recording(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == 0x501) g_seen = UINT(wp);
+    return CallWindowProcA(g_base, w, m, wp, lp);
+}
 
 size_t Count(const std::string& s, const std::string& what)
 {
@@ -276,16 +267,11 @@ TEST(Editor, OnlyTextObjectsAndOnlyOneAtATime)
     f.h.Pump();
     EXPECT_EQ(e, f.Editor());
     // The editor's notifications come back to it through the control.
-    static UINT seen = 0;
-    static WNDPROC base = nullptr;
-    base = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(e, GWLP_WNDPROC));
-    SetWindowLongPtrA(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-        if (m == 0x501) seen = UINT(wp);
-        return CallWindowProcA(base, w, m, wp, lp);
-    }));
+    g_base = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(e, GWLP_WNDPROC));
+    SetWindowLongPtrA(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Recording));
     SendMessageA(f.h.control, WM_COMMAND, MAKEWPARAM(1000, EN_MAXTEXT), LPARAM(e));
-    EXPECT_EQ((0x501u << 16) | 1000, seen);
-    SetWindowLongPtrA(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
+    EXPECT_EQ((0x501u << 16) | 1000, g_seen);
+    SetWindowLongPtrA(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_base));
     f.ClickOutside();
 }
 

@@ -1,6 +1,9 @@
 #include "host.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
+#include <stdexcept>
 
 CComModule _Module;
 
@@ -259,6 +262,64 @@ COLORREF DIBPixel(HGLOBAL dib, int x, int y)
     return c;
 }
 
+// Modal loops ---------------------------------------------------------------------------------------
+
+namespace {
+InLoop* g_inLoop;
+}
+
+InLoop::InLoop(std::function<bool()> tick) : m_tick(std::move(tick))
+{
+    g_inLoop = this;
+    m_timer = SetTimer(nullptr, 0, 20, Tick);
+}
+
+InLoop::~InLoop()
+{
+    KillTimer(nullptr, m_timer);
+    g_inLoop = nullptr;
+}
+
+void CALLBACK InLoop::Tick(HWND, UINT, UINT_PTR, DWORD)
+{
+    InLoop* p = g_inLoop;
+    if (p && !p->m_done && p->m_tick()) p->m_done = true;
+}
+
+namespace {
+struct WindowSearch
+{
+    const char* name;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND w, LPARAM l)
+{
+    WindowSearch* s = reinterpret_cast<WindowSearch*>(l);
+    char cls[64];
+    GetClassNameA(w, cls, sizeof cls);
+    if (lstrcmpiA(cls, s->name) || !IsWindowVisible(w)) return TRUE;
+    s->found = w;
+    return FALSE;
+}
+} // namespace
+
+HWND ThreadWindow(const char* className)
+{
+    WindowSearch search = {className, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+void PumpFor(Host& h, DWORD ms)
+{
+    DWORD end = GetTickCount() + ms;
+    while (GetTickCount() < end) {
+        h.Pump();
+        Sleep(5);
+    }
+}
+
 // Records -------------------------------------------------------------------------------------------
 
 Gems::~Gems()
@@ -390,6 +451,54 @@ std::vector<Record> Records(IDImage* image, long page)
     return out;
 }
 
+ControlFixture::ControlFixture(LONG width, LONG height)
+{
+    if (!h.Ok()) throw std::runtime_error("the control could not be created and hosted");
+    im = h.image;
+    im->SetPageSize(width, height);
+    h.Command(40205);
+    h.Take();
+}
+
+void ControlFixture::Show(Gems& gems)
+{
+    long page = PageFromGems(im, gems);
+    ASSERT_NE(0, page);
+    ASSERT_EQ(S_OK, im->SetPage(page));
+    h.Command(40205);
+    h.Capture();
+    h.Take();
+}
+
+bool ControlFixture::Undoable()
+{
+    long time = 0, undo = 0;
+    im->IsUndoAvailable(&time, &undo);
+    return undo != 0;
+}
+
+long ControlFixture::Tool()
+{
+    long t = 0;
+    im->GetTool(&t);
+    return t;
+}
+
+long ControlFixture::Enabled(long id)
+{
+    long e = -1, c = 0, uc = 0, ue = 0;
+    im->UpdateCmdUI(id, &e, &c, &uc, &ue);
+    return ue ? e : -1;
+}
+
+void ControlFixture::AddImage(int width, int height, COLORREF colour, int dpi, bool pattern)
+{
+    HGLOBAL dib = MakeDIB(width, height, colour, dpi, pattern);
+    EXPECT_EQ(S_OK, im->InsertImage(reinterpret_cast<long>(dib), 0, 0));
+    GlobalFree(dib);
+    h.Pump();
+}
+
 std::string Narrow(BSTR s)
 {
     if (!s) return std::string();
@@ -401,7 +510,6 @@ std::string Narrow(BSTR s)
 
 // Every test runs in a single-threaded apartment with OLE (clipboard and
 // drag and drop need it).
-#include <gtest/gtest.h>
 namespace {
 class OleEnvironment : public ::testing::Environment
 {

@@ -8,6 +8,7 @@
 #include <atlbase.h>
 #include <atlhost.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -90,6 +91,28 @@ SIZE DIBSize(HGLOBAL dib);
 LONG DIBResolution(HGLOBAL dib);
 COLORREF DIBPixel(HGLOBAL dib, int x, int y);
 
+// Runs `tick` from a timer while a modal loop of this thread (a popup
+// menu, a dialog) waits for the user, until it returns true once.
+class InLoop
+{
+public:
+    explicit InLoop(std::function<bool()> tick);
+    ~InLoop();
+    InLoop(const InLoop&) = delete;
+    InLoop& operator=(const InLoop&) = delete;
+    bool Done() const { return m_done; }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD);
+    std::function<bool()> m_tick;
+    bool m_done = false;
+    UINT_PTR m_timer;
+};
+// The visible window of that class this thread shows, or null.
+HWND ThreadWindow(const char* className);
+// Pumps the thread's messages for a while.
+void PumpFor(Host& h, DWORD ms);
+
 // Object records as a host builds them.
 class Gems
 {
@@ -124,3 +147,22 @@ struct Record
 };
 std::vector<Record> Records(IDImage* image, long page = 0);
 long CurrentPage(IDImage* image);
+
+// A hosted control showing a page: by default 200 x 150 pixels at 100 % in
+// the 400 x 300 window, at (100, 75)-(300, 225), 250 page units a pixel.
+// Throws when the control cannot be made, which fails the test.
+struct ControlFixture
+{
+    Host h;
+    IDImage* im = nullptr;
+    explicit ControlFixture(LONG width = 50000, LONG height = 37500);
+    // Shows a page built from records, at 100 %.
+    void Show(Gems& gems);
+    std::vector<Record> Objects() { return Records(im); }
+    bool Undoable();
+    long Tool();
+    // The enabled state the host is told to use, or -1 when none is.
+    long Enabled(long id);
+    // An image of that colour inserted as the selected object.
+    void AddImage(int width, int height, COLORREF colour, int dpi, bool pattern = false);
+};

@@ -14,40 +14,7 @@
 
 namespace {
 
-struct Fixture
-{
-    Host h;
-    IDImage* im;
-    Fixture(LONG width = 50000, LONG height = 37500)
-    {
-        if (!h.Ok()) throw std::runtime_error("the control could not be created and hosted");
-        im = h.image;
-        im->SetPageSize(width, height);
-        h.Command(40205);
-        h.Take();
-    }
-    void Show(Gems& gems)
-    {
-        long page = PageFromGems(im, gems);
-        ASSERT_NE(0, page);
-        ASSERT_EQ(S_OK, im->SetPage(page));
-        h.Command(40205);
-        h.Take();
-    }
-    std::vector<Record> Objects() { return Records(im); }
-    bool Undoable()
-    {
-        long time = 0, undo = 0;
-        im->IsUndoAvailable(&time, &undo);
-        return undo != 0;
-    }
-    void AddImage(int width, int height, COLORREF colour, int dpi, bool pattern = false)
-    {
-        HGLOBAL dib = MakeDIB(width, height, colour, dpi, pattern);
-        ASSERT_EQ(S_OK, im->InsertImage(reinterpret_cast<long>(dib), 0, 0));
-        GlobalFree(dib);
-    }
-};
+typedef ControlFixture Fixture;
 
 // A BMP file of a packed bitmap.
 std::string WriteBMP(const char* name, HGLOBAL dib)
@@ -537,57 +504,23 @@ TEST(Files, ImagesFromFilesAndPlaceholders)
 
 namespace {
 
-// Fills in the open-file dialog and presses its button, from a timer that
-// runs inside the dialog's loop.
-struct FileDialogPick
+// Fills in the open-file dialog and presses its button (Cancel for no name).
+std::function<bool()> AnswerFileDialog(const std::string& file)
 {
-    static FileDialogPick*& Current()
-    {
-        static FileDialogPick* p = nullptr;
-        return p;
-    }
-    std::string file;
-    bool seen = false;
-    UINT_PTR timer;
-    explicit FileDialogPick(const std::string& file) : file(file)
-    {
-        Current() = this;
-        timer = SetTimer(nullptr, 0, 30, Tick);
-    }
-    ~FileDialogPick()
-    {
-        KillTimer(nullptr, timer);
-        Current() = nullptr;
-    }
-    static BOOL CALLBACK Find(HWND w, LPARAM l)
-    {
-        char cls[32];
-        GetClassNameA(w, cls, sizeof cls);
-        if (!strcmp(cls, "#32770") && IsWindowVisible(w)) {
-            *reinterpret_cast<HWND*>(l) = w;
-            return FALSE;
-        }
-        return TRUE;
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        FileDialogPick* p = Current();
-        HWND dlg = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), Find, reinterpret_cast<LPARAM>(&dlg));
-        if (!p || p->seen || !dlg) return;
-        p->seen = true;
-        if (p->file.empty()) {
+    return [file] {
+        HWND dlg = ThreadWindow("#32770");
+        if (!dlg) return false;
+        if (file.empty()) {
             PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
-            return;
+            return true;
         }
         // The name box of either dialog style.
-        HWND edit = GetDlgItem(dlg, 0x47C);
-        if (edit && !SetWindowTextA(edit, p->file.c_str())) edit = nullptr;
-        if (!edit) SetDlgItemTextA(dlg, 0x480, p->file.c_str());
-        SetDlgItemTextA(dlg, 0x47C, p->file.c_str());
+        SetDlgItemTextA(dlg, 0x47C, file.c_str());
+        SetDlgItemTextA(dlg, 0x480, file.c_str());
         PostMessageA(dlg, WM_COMMAND, IDOK, 0);
-    }
-};
+        return true;
+    };
+}
 
 } // namespace
 
@@ -598,15 +531,15 @@ TEST(Files, AddImageAsksForAFile)
     std::string file = WriteBMP("asked.bmp", dib);
     GlobalFree(dib);
     {
-        FileDialogPick pick("");
+        InLoop pick(AnswerFileDialog(""));
         EXPECT_EQ(S_OK, f.im->AddImage());
-        EXPECT_TRUE(pick.seen);
+        EXPECT_TRUE(pick.Done());
     }
     EXPECT_EQ(1u, f.Objects().size());
     {
-        FileDialogPick pick(file);
+        InLoop pick(AnswerFileDialog(file));
         EXPECT_EQ(S_OK, f.im->AddImage());
-        EXPECT_TRUE(pick.seen);
+        EXPECT_TRUE(pick.Done());
     }
     EXPECT_EQ(2u, f.Objects().size());
 }

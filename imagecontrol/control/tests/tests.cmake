@@ -23,9 +23,13 @@ foreach(src ${_ic_tests})
   add_dependencies(${t} imagecontrol_dll)
   set_tests_properties(${t} PROPERTIES FIXTURES_REQUIRED "imagelib;imagecontrol")
 endforeach()
-if(TARGET imagecontrol_edit_test)
-  set_tests_properties(imagecontrol_edit_test PROPERTIES RESOURCE_LOCK clipboard)
-endif()
+# The tests that drive the mouse set the prefix's one pointer to match the
+# messages they post (the system makes up moves where the pointer is), the
+# edit test uses the prefix's one clipboard, and the in-place editors close
+# when another program's window takes the focus: they run alone.
+foreach(t window_test edit_test editor_test interface_test)
+  set_tests_properties(imagecontrol_${t} PROPERTIES RUN_SERIAL TRUE)
+endforeach()
 
 add_test(NAME imagecontrol_unregister
          COMMAND sh -c "\"$0\" regsvr32 /u /s \"$1\" && \"$0\" \"$2\" --gtest_filter=Unregistered.*"

@@ -16,44 +16,10 @@ const COLORREF kWhite = RGB(255, 255, 255);
 
 // A page of 200 x 150 pixels at 100 % in a 400 x 300 window: it lies at
 // (100, 75)-(300, 225), 250 page units to a pixel.
-struct Fixture
+struct Fixture : ControlFixture
 {
-    Host h;
-    Fixture(LONG width = 50000, LONG height = 37500)
-    {
-        if (!h.Ok()) throw std::runtime_error("the control could not be created and hosted");
-        h.image->SetPageSize(width, height);
-        h.Command(40205);
-        h.Take();
-    }
-    std::vector<Record> Objects() { return Records(h.image); }
-    // Shows a page built from records.
-    void Show(Gems& gems)
-    {
-        long page = PageFromGems(h.image, gems);
-        ASSERT_NE(0, page);
-        ASSERT_EQ(S_OK, h.image->SetPage(page));
-        h.Command(40205);
-        h.Take();
-    }
-    long Tool()
-    {
-        long t = 0;
-        h.image->GetTool(&t);
-        return t;
-    }
-    bool Undoable()
-    {
-        long time = 0, undo = 0;
-        h.image->IsUndoAvailable(&time, &undo);
-        return undo != 0;
-    }
-    long Selected()
-    {
-        long e = 0, c = 0, uc = 0, ue = 0;
-        h.image->UpdateCmdUI(40115, &e, &c, &uc, &ue);
-        return e;
-    }
+    using ControlFixture::ControlFixture;
+    long Selected() { return Enabled(40115); }
     std::string Zoom()
     {
         CComBSTR s;
@@ -451,48 +417,18 @@ TEST(Window, CursorFollowsHandlesAndTools)
 
 namespace {
 
-// Picks an item of the popup menu that the control tracks, by keys, from
-// a timer that runs inside the menu loop.
-struct MenuPick
+// Picks the item `downs` places down the popup menu the control tracks, by
+// keys; `items` receives the menu's item count.
+std::function<bool()> PickMenuItem(int downs, int& items)
 {
-    static MenuPick*& Current()
-    {
-        static MenuPick* p = nullptr;
-        return p;
-    }
-    int downs;
-    bool seen = false;
-    int items = 0;
-    explicit MenuPick(int downs) : downs(downs)
-    {
-        Current() = this;
-        timer = SetTimer(nullptr, 0, 20, Tick);
-    }
-    ~MenuPick()
-    {
-        KillTimer(nullptr, timer);
-        Current() = nullptr;
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        MenuPick* p = Current();
-        HWND menu = FindWindowA("#32768", nullptr);
-        if (!p || p->seen || !menu || !IsWindowVisible(menu)) return;
-        p->seen = true;
-        p->items = GetMenuItemCount(HMENU(SendMessageA(menu, MN_GETHMENU, 0, 0)));
-        for (int i = 0; i < p->downs; ++i) PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
+    return [downs, &items] {
+        HWND menu = ThreadWindow("#32768");
+        if (!menu) return false;
+        items = GetMenuItemCount(HMENU(SendMessageA(menu, MN_GETHMENU, 0, 0)));
+        for (int i = 0; i < downs; ++i) PostMessageA(menu, WM_KEYDOWN, VK_DOWN, 0);
         PostMessageA(menu, WM_KEYDOWN, VK_RETURN, 0);
-    }
-    UINT_PTR timer;
-};
-
-void PumpFor(Host& h, DWORD ms)
-{
-    DWORD end = GetTickCount() + ms;
-    while (GetTickCount() < end) {
-        h.Pump();
-        Sleep(5);
-    }
+        return true;
+    };
 }
 
 } // namespace
@@ -505,11 +441,12 @@ TEST(Window, ContextMenuPostsTheChosenCommand)
     g.Rect({2500, 2500, 12500, 12500}, 0, 0xFF, true);
     f.Show(g);
     {
-        MenuPick pick(4);   // Cut, Copy, Paste, Delete
+        int items = 0;
+        InLoop pick(PickMenuItem(4, items));   // Cut, Copy, Paste, Delete
         f.h.Post(WM_RBUTTONUP, 0, MAKELPARAM(130, 105));
         PumpFor(f.h, 200);
-        EXPECT_TRUE(pick.seen);
-        EXPECT_EQ(9, pick.items);
+        EXPECT_TRUE(pick.Done());
+        EXPECT_EQ(9, items);
     }
     EXPECT_EQ(1u, f.Objects().size());
     EXPECT_TRUE(f.Undoable());
@@ -519,10 +456,11 @@ TEST(Window, ContextMenuIsNotShownWhenReadOnly)
 {
     Fixture f;
     f.h.image->SetEditMode(1, 1, 1, 1);
-    MenuPick pick(0);
+    int items = 0;
+    InLoop pick(PickMenuItem(0, items));
     f.h.Post(WM_RBUTTONUP, 0, MAKELPARAM(130, 105));
     PumpFor(f.h, 100);
-    EXPECT_FALSE(pick.seen);
+    EXPECT_FALSE(pick.Done());
 }
 
 TEST(Window, CropNeedsAMarkedArea)
@@ -598,4 +536,157 @@ TEST(Window, FlattenPageMakesOneImageAndUndoes)
     EXPECT_EQ(3, r[1].type);
     f.h.image->UndoLast();
     EXPECT_EQ(3u, f.Objects().size());
+}
+
+TEST(Window, ZoomKeepsTheSelectedObjectInView)
+{
+    Fixture f(200000, 150000);
+    Gems g;
+    g.Page(200000, 150000);
+    g.Rect({180000, 130000, 190000, 140000}, 0, 0xFF, true);
+    f.Show(g);
+    f.h.Command(40214);
+    f.h.Command(40114);
+    f.h.Command(40207);
+    f.h.Capture();
+    CComVariant region;
+    f.h.image->get_ViewRegion(&region);
+    LONG* r = nullptr;
+    SafeArrayAccessData(region.parray, reinterpret_cast<void**>(&r));
+    EXPECT_LE(r[0], 185000);
+    EXPECT_GE(r[2], 185000);
+    EXPECT_LE(r[1], 135000);
+    EXPECT_GE(r[3], 135000);
+    SafeArrayUnaccessData(region.parray);
+    // Fitting the page scrolls back to its top-left corner.
+    f.h.Command(40214);
+    f.h.Capture();
+    region.Clear();
+    f.h.image->get_ViewRegion(&region);
+    SafeArrayAccessData(region.parray, reinterpret_cast<void**>(&r));
+    EXPECT_EQ(0, r[0]);
+    EXPECT_EQ(0, r[1]);
+    SafeArrayUnaccessData(region.parray);
+}
+
+TEST(Window, PickersTakeColoursFromWhatIsDrawn)
+{
+    Fixture f;
+    Gems g;
+    g.Page(50000, 37500);
+    g.Rect({2500, 2500, 12500, 12500}, 0, RGB(0, 0, 200), true);   // pixels (110, 85)-(150, 125)
+    f.Show(g);
+    f.h.Capture();
+    f.h.image->SelectTool(40264);
+    f.h.Click(130, 105);
+    long valid, filled, fill, line;
+    f.h.image->GetVectorColor(0, &valid, &filled, &fill, &line);
+    EXPECT_EQ(RGB(0, 0, 200), COLORREF(line));
+    // The fill picker turns the effect brush to painting with its colour.
+    f.h.image->SelectTool(40265);
+    f.h.Click(130, 105);
+    long effect, w, h, shape;
+    CComVariant param;
+    f.h.image->GetPaintProperties(&effect, &w, &h, &shape, &param);
+    EXPECT_EQ(40345, effect);
+    EXPECT_EQ(VT_I4, param.vt);
+    EXPECT_EQ(LONG(RGB(0, 0, 200)), param.lVal);
+    long tool = 0;
+    f.h.image->GetTool(&tool);
+    EXPECT_EQ(40262, tool);
+    EXPECT_FALSE(f.Undoable());
+}
+
+TEST(Window, EffectBrushPaintsTheImageWithOneStep)
+{
+    Fixture f;
+    HGLOBAL dib = MakeDIB(200, 150, RGB(0, 0, 0), 72);
+    ASSERT_EQ(S_OK, f.h.image->InsertImage(reinterpret_cast<long>(dib), 0, 0));
+    GlobalFree(dib);
+    f.h.Command(40115);
+    // Painting takes the fill colour, whatever the parameter says.
+    CComVariant other(LONG(RGB(1, 2, 3)));
+    f.h.image->SetPaintProperties(40345, 10, 10, 1, other);
+    f.h.image->SetVectorColor(0, 0x400, 0, RGB(255, 255, 255), 0);
+    f.h.image->SelectTool(40262);
+    f.h.Drag(150, 100, 170, 100);
+    Picture p = f.h.Capture();
+    EXPECT_EQ(RGB(255, 255, 255), p.At(160, 100));
+    EXPECT_EQ(RGB(0, 0, 0), p.At(160, 120));
+    EXPECT_EQ(40262, f.Tool());
+    EXPECT_TRUE(f.Undoable());
+    f.h.image->UndoLast();
+    EXPECT_EQ(RGB(0, 0, 0), f.h.Capture().At(160, 100));
+}
+
+TEST(Window, AMarkedAreaGoesWithTheNextTool)
+{
+    Fixture f;
+    f.h.image->SelectTool(40251);
+    f.h.Drag(140, 95, 220, 175);
+    Picture marked = f.h.Capture();
+    EXPECT_NE(RGB(255, 255, 255), marked.At(140, 130));   // its outline, inverted
+    f.h.Command(40262);   // the effect brush keeps it
+    EXPECT_EQ(marked.pixels, f.h.Capture().pixels);
+    f.h.Command(40254);
+    EXPECT_EQ(RGB(255, 255, 255), f.h.Capture().At(140, 130));
+    CMessageBoxProbe probe(IDOK);
+    f.h.Command(40270);
+    EXPECT_EQ(1u, probe.Seen().size());
+}
+
+TEST(Window, TheFrameworksInterfacesAreThere)
+{
+    Fixture f;
+    const IID* iids[] = {&IID_IViewObjectEx, &IID_IViewObject2, &IID_IViewObject, &IID_IOleInPlaceObjectWindowless,
+                         &IID_IOleInPlaceObject, &IID_IOleWindow, &IID_IOleInPlaceActiveObject, &IID_IOleControl,
+                         &IID_IOleObject, &IID_IPersistStreamInit, &IID_IPersist, &IID_IPersistStorage,
+                         &IID_IQuickActivate, &IID_IDataObject, &IID_IProvideClassInfo, &IID_IProvideClassInfo2,
+                         &IID_IConnectionPointContainer, &IID_IDispatch};
+    for (const IID* iid : iids) {
+        CComPtr<IUnknown> p;
+        EXPECT_EQ(S_OK, f.h.image->QueryInterface(*iid, reinterpret_cast<void**>(&p)));
+    }
+    CComQIPtr<IProvideClassInfo2> info(f.h.image);
+    GUID source = GUID_NULL;
+    ASSERT_EQ(S_OK, info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source));
+    EXPECT_TRUE(IsEqualGUID(DIID__IDImageEvents, source));
+    CComQIPtr<IConnectionPointContainer> cpc(f.h.image);
+    CComPtr<IConnectionPoint> cp;
+    EXPECT_EQ(S_OK, cpc->FindConnectionPoint(DIID__IDImageEvents, &cp));
+    CComQIPtr<IOleObject> ole(f.h.image);
+    DWORD status = 0;
+    EXPECT_EQ(S_OK, ole->GetMiscStatus(DVASPECT_CONTENT, &status));
+    EXPECT_EQ(0x20191u, status);
+    // The properties of the map in a stream, and back into another control.
+    CComQIPtr<IPersistStreamInit> persist(f.h.image);
+    CComPtr<IStream> stream;
+    ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, &stream));
+    ASSERT_EQ(S_OK, persist->Save(stream, TRUE));
+    LARGE_INTEGER zero = {};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    CComPtr<IPersistStreamInit> other;
+    ASSERT_EQ(S_OK, other.CoCreateInstance(CLSID_DImage, nullptr, CLSCTX_INPROC_SERVER));
+    EXPECT_EQ(S_OK, other->Load(stream));
+    // The view object draws the page where it is asked to.
+    CComQIPtr<IViewObject> view(f.h.image);
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 400;
+    bi.bmiHeader.biHeight = -300;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECTL bounds = {0, 0, 400, 300};
+    EXPECT_EQ(S_OK, view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, dc, &bounds, nullptr, nullptr, 0));
+    GdiFlush();
+    EXPECT_EQ(0xFFFFFFu, static_cast<DWORD*>(bits)[150 * 400 + 200] & 0xFFFFFF);
+    EXPECT_EQ(kFace, RGB(GetBValue(static_cast<DWORD*>(bits)[5 * 400 + 5]), GetGValue(static_cast<DWORD*>(bits)[5 * 400 + 5]),
+                         GetRValue(static_cast<DWORD*>(bits)[5 * 400 + 5])));
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
 }

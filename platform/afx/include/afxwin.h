@@ -9,6 +9,7 @@
 #include "afxres.h"
 #include "afxmsgmap.h"
 #include <shellapi.h>
+#include <ole2.h>
 
 // A function-like macro of the window system's headers would eat the
 // member of the same name.
@@ -521,6 +522,8 @@ class CWinThread;
 class CWinApp;
 class CFrameWnd;
 struct CCreateContext;
+struct AFX_INTERFACEMAP;
+struct AFX_DISPMAP;
 class CDocManager;
 class CDocTemplate;
 class CDocument;
@@ -563,6 +566,49 @@ public:
     void EndWaitCursor();
     void RestoreWaitCursor();
 
+    // COM: every command target can be a COM object (afxdisp.h has the
+    // interface and dispatch maps).  The count starts at 1, held by whoever
+    // made the object; the last release calls OnFinalRelease.
+    DWORD m_dwRef;
+    // The IDispatch part: a vtable pointer once EnableAutomation ran, NULL
+    // before (a NULL part is answered by no QueryInterface).
+    struct XDispatch { void* m_vtbl; } m_xDispatch;
+
+    void EnableAutomation();
+    // The object's IDispatch (NULL without automation), AddRef'ed on request.
+    LPDISPATCH GetIDispatch(BOOL bAddRef);
+    // The object behind an IDispatch that GetIDispatch gave; NULL otherwise.
+    static CCmdTarget* PASCAL FromIDispatch(LPDISPATCH lpDispatch);
+    BOOL IsAutomationEnabled() const { return m_xDispatch.m_vtbl != NULL; }
+
+    // The part answering iid (NULL when none), without AddRef.
+    LPUNKNOWN GetInterface(const void* iid);
+    LPUNKNOWN GetControllingUnknown();
+    DWORD InternalQueryInterface(const void* iid, LPVOID* ppvObj);
+    DWORD InternalAddRef();
+    DWORD InternalRelease();
+    DWORD ExternalQueryInterface(const void* iid, LPVOID* ppvObj);
+    DWORD ExternalAddRef();
+    DWORD ExternalRelease();
+
+    // Called when the last reference goes; deletes the object.
+    virtual void OnFinalRelease();
+    // A chance to answer an interface before the maps are searched.
+    virtual LPUNKNOWN GetInterfaceHook(const void* iid);
+    virtual const AFX_INTERFACEMAP* GetInterfaceMap() const;
+    virtual const AFX_DISPMAP* GetDispatchMap() const;
+    // The dispatch interface's IID, from the interface map entry that
+    // names the IDispatch part; FALSE when there is none.
+    virtual BOOL GetDispatchIID(IID* pIID);
+    // Type information for IDispatch (DECLARE_OLETYPELIB overrides these).
+    virtual UINT GetTypeInfoCount();
+    virtual HRESULT GetTypeLib(LCID lcid, LPTYPELIB* ppTypeLib);
+
+protected:
+    static const AFX_INTERFACEMAP* PASCAL GetThisInterfaceMap();
+    static const AFX_DISPMAP* PASCAL GetThisDispatchMap();
+
+public:
     DECLARE_MESSAGE_MAP()
 };
 

@@ -1,6 +1,7 @@
 // The thread and application objects: message pump, idle processing,
 // start-up, message boxes, cursors, help and the wait cursor.
 #include "afximpl.h"
+#include <afxdisp.h>
 
 #include <stdlib.h>
 
@@ -57,8 +58,11 @@ BOOL CWinThread::PreTranslateMessage(MSG* pMsg)
 {
     // From the target up to the main window; a window outside the main
     // window's tree (a modeless dialog) gives the main window a last chance.
+    // (No GetSafeHwnd through the pointer: the compiler would take it for
+    // non-null and drop the test below, and a program without a main
+    // window, such as an OLE server started by COM, would crash here.)
     CWnd* pMainWnd = AfxGetMainWnd();
-    if (CWnd::WalkPreTranslateTree(pMainWnd->GetSafeHwnd(), pMsg))
+    if (CWnd::WalkPreTranslateTree(pMainWnd != NULL ? pMainWnd->m_hWnd : NULL, pMsg))
         return TRUE;
     if (pMainWnd != NULL && pMsg->hwnd != NULL)
     {
@@ -216,8 +220,9 @@ int CWinApp::ExitInstance()
 
 int CWinApp::Run()
 {
-    // Without a main window nothing would ever end the loop.
-    if (m_pMainWnd == NULL)
+    // Without a main window nothing would ever end the loop, unless the
+    // program runs for OLE clients, whose last release ends it.
+    if (m_pMainWnd == NULL && AfxOleGetUserCtrl())
         AfxPostQuitMessage(0);
     return CWinThread::Run();
 }

@@ -3,7 +3,11 @@
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
-CCmdTarget::CCmdTarget() {}
+CCmdTarget::CCmdTarget()
+    : m_dwRef(1)
+{
+    m_xDispatch.m_vtbl = NULL;
+}
 CCmdTarget::~CCmdTarget() {}
 
 // The root of every message map.

@@ -194,11 +194,9 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
     return TRUE;
 }
 
-namespace {
-
 // A name for the new file beside lpszPathName (same folder, so that the
 // final move is a rename).
-CString TempNameBeside(LPCTSTR lpszPathName)
+CString AfxTempNameBeside(LPCTSTR lpszPathName)
 {
     CString strDir = lpszPathName;
     int nSlash = -1;
@@ -216,13 +214,12 @@ CString TempNameBeside(LPCTSTR lpszPathName)
     return szTemp;
 }
 
-} // namespace
 
 BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
 {
     // The document goes into a new file beside the old one; only a complete
     // write replaces it.
-    CString strTemp = TempNameBeside(lpszPathName);
+    CString strTemp = AfxTempNameBeside(lpszPathName);
     CFileException fe;
     CFile* pFile = strTemp.IsEmpty() ? NULL
         : GetFile(strTemp, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);

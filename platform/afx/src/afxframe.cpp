@@ -2,6 +2,7 @@
 // layout around the control bars, the active view, command routing, status
 // prompts, context help, dropped files, closing, and the shell's DDE.
 #include "afxdocimpl.h"
+#include <afxdisp.h>
 #include <afxdlgs.h>
 #include <dde.h>
 
@@ -832,6 +833,13 @@ void CFrameWnd::OnClose()
             return;
         pApp->HideApplication();
         pApp->CloseAllDocuments(FALSE);
+        // OLE clients still hold objects: the program stays, hidden, and
+        // ends with their last release.
+        if (!AfxOleCanExitApp())
+        {
+            AfxOleSetUserCtrl(FALSE);
+            return;
+        }
         if (pApp->m_pMainWnd == NULL)
             return;   // closing the documents took the main window with it
     }

@@ -129,6 +129,10 @@ void AfxInitCommonControls();
 BOOL AfxInternalPumpMessage();
 BOOL AfxInternalPreTranslateMessage(MSG* pMsg);
 
+// A new file's name in the folder of lpszPathName (saving writes there and
+// renames over the old file); empty when none can be made.
+CString AfxTempNameBeside(LPCTSTR lpszPathName);
+
 // The dialog template of the resource chain's module that holds it.
 LPCDLGTEMPLATE AfxLoadDialogTemplate(LPCTSTR lpszTemplateName, HINSTANCE* phInst);
 
