@@ -21,5 +21,6 @@ foreach(src ${IC_UI_CONTROL_TESTS})
   add_dependencies(${t} imagecontrol_dll QuirePreview QuireBrushShape)
   set_tests_properties(${t} PROPERTIES
     FIXTURES_REQUIRED "imagelib;imagecontrol;preview_component;brushshape_component"
-    RESOURCE_LOCK pointer)
+    # The mouse, the focus and the modal dialogs: alone, as the control's tests.
+    RUN_SERIAL TRUE)
 endforeach()

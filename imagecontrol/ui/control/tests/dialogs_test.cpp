@@ -14,13 +14,13 @@ struct Dialogs : ::testing::Test
     long Width()
     {
         long w = 0;
-        f.im()->get_Width(&w);
+        f.im->get_Width(&w);
         return w;
     }
     long Height()
     {
         long h = 0;
-        f.im()->get_Height(&h);
+        f.im->get_Height(&h);
         return h;
     }
 };
@@ -61,7 +61,7 @@ TEST_F(Dialogs, ThePageSizeCommandScalesOrCutsThePageAsOneStep)
         EXPECT_EQ(c.image, f.BoundsOf(3)) << c.scale << c.button;
         EXPECT_EQ(c.button == IDOK, f.Undoable());
         if (c.button == IDOK) {
-            f.im()->UndoLast();
+            f.im->UndoLast();
             EXPECT_EQ(50000, Width());
             EXPECT_EQ(image, f.BoundsOf(3));
         }
@@ -78,14 +78,14 @@ TEST_F(Dialogs, ACalendarFillsThePlaceholderImageAndTakesTheHostsPage)
     Gems g;
     g.Page(10000, 10000);
     g.Rect(RECT{0, 0, 10000, 10000}, RGB(255, 0, 0), RGB(255, 0, 0), true);
-    long host = PageFromGems(f.im(), g);
+    long host = PageFromGems(f.im, g);
     ASSERT_NE(0, host);
     long code = -1;
     // A system colour is taken as the system has it.
-    ASSERT_EQ(S_OK, f.im()->MakeCalendar(host, 2000, 0, 1, 0x80000008, RGB(0, 0, 128), 1, 0, 0, &code));
+    ASSERT_EQ(S_OK, f.im->MakeCalendar(host, 2000, 0, 1, 0x80000008, RGB(0, 0, 128), 1, 0, 0, &code));
     EXPECT_EQ(0, code);
     int texts = 0, rects = 0, images = 0;
-    std::vector<Record> records = Records(f.im());
+    std::vector<Record> records = Records(f.im);
     for (size_t i = 1; i < records.size(); ++i) {
         const Record& r = records[i];
         texts += r.type == 4;
@@ -104,14 +104,14 @@ TEST_F(Dialogs, ACalendarFillsThePlaceholderImageAndTakesTheHostsPage)
         {host, 2000, 0, 12, S_OK, 1},
         {host, 0, 1, 0, S_OK, 1},
     };
-    size_t objects = Records(f.im()).size();
+    size_t objects = Records(f.im).size();
     for (const Bad& b : bad) {
         long c = -1;
-        EXPECT_EQ(b.hr, f.im()->MakeCalendar(b.image, b.year, b.all, b.month, 0, 0, 0, 0, 0, &c)) << b.month;
+        EXPECT_EQ(b.hr, f.im->MakeCalendar(b.image, b.year, b.all, b.month, 0, 0, 0, 0, 0, &c)) << b.month;
         EXPECT_EQ(b.code, c) << b.image << " " << b.year << " " << b.month;
-        EXPECT_EQ(objects, Records(f.im()).size());
+        EXPECT_EQ(objects, Records(f.im).size());
     }
-    f.im()->DeletePage(host);
+    f.im->DeletePage(host);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(Effects, AnEffectWithoutPreviewAppliesAtOnceAsOneStep)
     EXPECT_NE(n.end(), std::find(n.begin(), n.end(), Notice{7, 1, 40302, nullptr}));
     EXPECT_NE(n.end(), std::find(n.begin(), n.end(), Notice{7, 2, 40250, nullptr}));
     EXPECT_EQ("", QuirePreviewLog());
-    f.im()->UndoLast();
+    f.im->UndoLast();
     EXPECT_EQ(kGrey, Centre());
     // A command with a wParam is not one.
     f.h.Post(40302, 1, 0);
@@ -177,16 +177,16 @@ TEST_F(Effects, AnAreaReachingBeyondTheImageAsksFirst)
 
 TEST_F(Effects, RotationThroughTransformWithAndWithoutAStep)
 {
-    EXPECT_EQ(S_OK, f.im()->Transform(40272, 0, 90, 1));
+    EXPECT_EQ(S_OK, f.im->Transform(40272, 0, 90, 1));
     RECT turned = f.BoundsOf(3);
     EXPECT_EQ(image.bottom - image.top, turned.right - turned.left);
     EXPECT_EQ(image.right - image.left, turned.bottom - turned.top);
     EXPECT_TRUE(f.Undoable());
-    EXPECT_EQ(S_OK, f.im()->Transform(40272, 0, 90, 0));
+    EXPECT_EQ(S_OK, f.im->Transform(40272, 0, 90, 0));
     RECT back = f.BoundsOf(3);
     EXPECT_EQ(image.right - image.left, back.right - back.left);
     // The one step brings back the page before the first turn.
-    f.im()->UndoLast();
+    f.im->UndoLast();
     EXPECT_EQ(image, f.BoundsOf(3));
     EXPECT_FALSE(f.Undoable());
 }
@@ -247,13 +247,13 @@ TEST_F(Effects, CloningFirstPlacesTheReferencePointThenTheBrushPaintsFromIt)
     long effect = 0, w = 0, h = 0, shape = 0;
     VARIANT p;
     VariantInit(&p);
-    ASSERT_EQ(S_OK, f.im()->GetPaintProperties(&effect, &w, &h, &shape, &p));
+    ASSERT_EQ(S_OK, f.im->GetPaintProperties(&effect, &w, &h, &shape, &p));
     EXPECT_EQ(40355, effect);
     EXPECT_EQ(50, w);
     EXPECT_EQ(2, shape);
     VariantClear(&p);
     // Through Transform nothing is applied and no step taken.
-    EXPECT_EQ(S_OK, f.im()->Transform(40355, 0, 0, 1));
+    EXPECT_EQ(S_OK, f.im->Transform(40355, 0, 0, 1));
     EXPECT_FALSE(f.Undoable());
 }
 
@@ -276,8 +276,8 @@ TEST_F(Effects, TheLongEffectShowsTheHintWhileItRuns)
     g_hintShows.clear();
     g_hook = SetWindowsHookExA(WH_CALLWNDPROC, &RecordShows, nullptr, GetCurrentThreadId());
     // The library has no such effect: the failure comes back, nothing is told.
-    EXPECT_EQ(E_FAIL, f.im()->Transform(40342, 0, 5, 1));
-    EXPECT_EQ(E_FAIL, f.im()->Transform(40342, 0, 5, 1));
+    EXPECT_EQ(E_FAIL, f.im->Transform(40342, 0, 5, 1));
+    EXPECT_EQ(E_FAIL, f.im->Transform(40342, 0, 5, 1));
     UnhookWindowsHookEx(g_hook);
     EXPECT_EQ((std::vector<int>{1, 0, 1, 0}), g_hintShows);
     HWND hint = FindWindowA("CDExampleChildWindow", nullptr);
@@ -303,9 +303,9 @@ TEST_F(Effects, TheRedEyeStagesOfTheComponent)
 {
     {
         Boxes told;
-        EXPECT_EQ(S_OK, f.im()->ShowRedEyeDialog(1));
+        EXPECT_EQ(S_OK, f.im->ShowRedEyeDialog(1));
         EXPECT_EQ(1u, told.texts.size());
     }
-    EXPECT_EQ(E_INVALIDARG, f.im()->ShowRedEyeDialog(2));
+    EXPECT_EQ(E_INVALIDARG, f.im->ShowRedEyeDialog(2));
 }
 }  // namespace

@@ -31,8 +31,8 @@ struct Sheet : ::testing::Test
     void Drop()
     {
         if (!page) return;
-        f.im()->SetPage(0);
-        f.im()->DeletePage(page);
+        f.im->SetPage(0);
+        f.im->DeletePage(page);
         page = 0;
     }
     void Only(LONG type)
@@ -42,9 +42,9 @@ struct Sheet : ::testing::Test
         g.Page(50000, 37500);
         if (type == 4) g.Text(kText, "Hello");
         else g.Rect(type == 5 ? kArrow : kRect, RGB(0, 0, 0), RGB(255, 0, 0), false, 0, type);
-        page = PageFromGems(f.im(), g);
+        page = PageFromGems(f.im, g);
         ASSERT_NE(0, page);
-        ASSERT_EQ(S_OK, f.im()->SetPage(page));
+        ASSERT_EQ(S_OK, f.im->SetPage(page));
         f.h.Command(40114);   // select all
         f.h.Take();
     }
@@ -171,10 +171,10 @@ TEST_F(Sheet, TheTextPageShowsTheTextsAttributesAndOkAppliesItsEditsAsOneStep)
         Cancel(sheet);
     });
     BSTR serif = SysAllocString(L"Liberation Serif");
-    f.im()->SetTextFont(1, 0x2000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, serif);
+    f.im->SetTextFont(1, 0x2000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, serif);
     SysFreeString(serif);
-    SetShadow(f.im(), 1, 12 * 250);
-    ASSERT_EQ(12, FontOf(f.im()).size);
+    SetShadow(f.im, 1, 12 * 250);
+    ASSERT_EQ(12, FontOf(f.im).size);
     Open(0, [&](HWND sheet, HWND page) {
         EXPECT_EQ("12", Selected(page, IDC_TP_SIZE));
         EXPECT_EQ("Liberation Serif", Selected(page, IDC_TP_FACE));
@@ -193,21 +193,21 @@ TEST_F(Sheet, TheTextPageShowsTheTextsAttributesAndOkAppliesItsEditsAsOneStep)
     });
     EXPECT_EQ(10, preview.size) << "the preview shows the edits";
     EXPECT_EQ(700, preview.weight);
-    Font font = FontOf(f.im());
+    Font font = FontOf(f.im);
     EXPECT_EQ(10, font.size);
     EXPECT_EQ(700, font.weight);
     EXPECT_EQ("Liberation Mono", font.face);
-    EXPECT_EQ(2500, ShadowOf(f.im()).distance);
+    EXPECT_EQ(2500, ShadowOf(f.im).distance);
     std::vector<Notice> n = f.h.Take();
     EXPECT_NE(n.end(), std::find(n.begin(), n.end(), Notice{6, 0, 0, nullptr}));
     // One step: the one undo brings back the size and the weight, and the
     // shadow step before it is still there.
-    f.im()->UndoLast();
+    f.im->UndoLast();
     f.h.Command(40114);
-    EXPECT_EQ("Liberation Serif", FontOf(f.im()).face);
-    EXPECT_EQ(12, FontOf(f.im()).size);
-    EXPECT_EQ(400, FontOf(f.im()).weight);
-    EXPECT_EQ(3000, ShadowOf(f.im()).distance);
+    EXPECT_EQ("Liberation Serif", FontOf(f.im).face);
+    EXPECT_EQ(12, FontOf(f.im).size);
+    EXPECT_EQ(400, FontOf(f.im).weight);
+    EXPECT_EQ(3000, ShadowOf(f.im).distance);
 }
 
 TEST_F(Sheet, CancelLeavesTheSelectionAndTheUndoStackAsTheyWere)
@@ -219,7 +219,7 @@ TEST_F(Sheet, CancelLeavesTheSelectionAndTheUndoStackAsTheyWere)
         Click(page, IDC_TP_ITALIC);
         Cancel(sheet);
     });
-    EXPECT_EQ(400, FontOf(f.im()).weight);
+    EXPECT_EQ(400, FontOf(f.im).weight);
     EXPECT_FALSE(Undoable());
     std::vector<Notice> n = f.h.Take();
     EXPECT_NE(n.end(), std::find(n.begin(), n.end(), Notice{6, 0, 0, nullptr}));
@@ -238,7 +238,7 @@ TEST_F(Sheet, TheShadowDistanceIsKeptWithinThePointSize)
         SendMessageA(edit, EM_REPLACESEL, TRUE, LPARAM("300"));
         Ok(sheet);
     });
-    Shadow s = ShadowOf(f.im());
+    Shadow s = ShadowOf(f.im);
     EXPECT_EQ(1, s.on);
     EXPECT_EQ(24 * 250, s.distance);
 }
@@ -273,7 +273,7 @@ TEST_F(Sheet, TransparencySurvivesACancelledBackgroundChoiceAndAnAcceptedOneEnds
     EXPECT_TRUE(ticked);
     EXPECT_TRUE(tickedAfterCancel);
     EXPECT_FALSE(tickedAfterOk);
-    TextColours c = ColoursOf(f.im());
+    TextColours c = ColoursOf(f.im);
     EXPECT_EQ(0, c.transparent);
     EXPECT_EQ(long(RGB(1, 2, 3)), c.back);
 }
@@ -283,7 +283,7 @@ TEST_F(Sheet, HelpOfThePagesGoesToTheHost)
     Only(4);
     // A text-art layout the list does not have (a host may set it) shows
     // none.
-    f.im()->SetTextShadowArt(1, 0x40000, 3, 0, 0, 0, 0, 0);
+    f.im->SetTextShadowArt(1, 0x40000, 3, 0, 0, 0, 0, 0);
     std::string layout;
     struct Case { int page, item; WORD sub; LPARAM topic; } cases[] = {
         {0, IDC_TP_FACE, 8, 106},      {0, IDC_TP_ALIGNCENTRE, 8, 117}, {0, IDC_TP_ALIGNRIGHT, 8, 118},
@@ -328,7 +328,7 @@ TEST_F(Sheet, TheLinePageChecksTheWidthOfThePen)
         {-1, IDC_LP_NOLINE}, {0, 252}, {499, 252}, {600, 253}, {749, 253}, {750, 254}, {2999, 255}, {3000, 256},
     };
     for (const Case& c : cases) {
-        f.im()->SetVectorStyle(1, 0x10, c.pen, 0, 0, 0);
+        f.im->SetVectorStyle(1, 0x10, c.pen, 0, 0, 0);
         int checked = 0;
         Open(1, [&](HWND sheet, HWND page) {
             for (int id = IDC_LP_WIDTH1; id <= IDC_LP_NOLINE; ++id)
@@ -348,7 +348,7 @@ TEST_F(Sheet, ArrowHeadsFollowThePenWidth)
         {250, IDC_LP_WIDTH16, IDC_LP_STARTHEAD, IDC_LP_STYLEOPEN, 16000, 12000, 1, 0, 1},
     };
     for (const Case& c : cases) {
-        f.im()->SetVectorStyle(1, 0x10, c.pen, 0, 0, 0);
+        f.im->SetVectorStyle(1, 0x10, c.pen, 0, 0, 0);
         Open(1, [&](HWND sheet, HWND page) {
             if (c.width) Click(page, c.width);
             Click(page, c.heads);
@@ -356,7 +356,7 @@ TEST_F(Sheet, ArrowHeadsFollowThePenWidth)
             Ok(sheet);
         });
         long valid, sl, sw, ss, el, ew, es;
-        f.im()->GetArrowStyle(1, &valid, &sl, &sw, &ss, &el, &ew, &es);
+        f.im->GetArrowStyle(1, &valid, &sl, &sw, &ss, &el, &ew, &es);
         EXPECT_EQ(c.startLen ? c.length : 0, sl) << c.pen;
         EXPECT_EQ(c.endLen ? c.length : 0, el) << c.pen;
         EXPECT_EQ(c.headWidth, c.startLen ? sw : ew) << c.pen;
@@ -394,7 +394,7 @@ TEST_F(Sheet, TheFillChooserCancelledOnNoFillGoesBackToNoFill)
     EXPECT_FALSE(noFillAfterOk);
     EXPECT_EQ(RGB(0, 128, 0), barAfterOk);
     long valid, filled, fill, border;
-    f.im()->GetVectorColor(1, &valid, &filled, &fill, &border);
+    f.im->GetVectorColor(1, &valid, &filled, &fill, &border);
     EXPECT_EQ(1, filled);
     EXPECT_EQ(long(RGB(0, 128, 0)), fill);
 }
@@ -402,7 +402,7 @@ TEST_F(Sheet, TheFillChooserCancelledOnNoFillGoesBackToNoFill)
 TEST_F(Sheet, GreyScaleModeLeavesTheBrushPageOutAndChoosesGreys)
 {
     Only(7);
-    f.im()->SetGrayScaleMode(1);
+    f.im->SetGrayScaleMode(1);
     int current = -1;
     std::string greyCaption;
     int pages = Open(
@@ -422,7 +422,7 @@ TEST_F(Sheet, GreyScaleModeLeavesTheBrushPageOutAndChoosesGreys)
     EXPECT_EQ(0, current) << "a start page beyond the pages opens the first";
     EXPECT_NE("", greyCaption);
     long valid, filled, fill, border;
-    f.im()->GetVectorColor(1, &valid, &filled, &fill, &border);
+    f.im->GetVectorColor(1, &valid, &filled, &fill, &border);
     EXPECT_EQ(long(RGB(132, 132, 132)), border);
 }
 
@@ -433,7 +433,7 @@ TEST_F(Sheet, TheBrushPageSetsUpTheEffectItsStrengthAndTheBrush)
     VariantInit(&p);
     p.vt = VT_I4;
     p.lVal = 10;
-    f.im()->SetPaintProperties(40343, 30, 30, 1, p);
+    f.im->SetPaintProperties(40343, 30, 30, 1, p);
     struct Seen
     {
         long data = 0, min = 0, max = 0, pos = 0;
@@ -521,7 +521,7 @@ TEST_F(Sheet, TheBrushPageSetsUpTheEffectItsStrengthAndTheBrush)
 
     long effect = 0, w = 0, h = 0, shape = 0;
     VariantClear(&p);
-    ASSERT_EQ(S_OK, f.im()->GetPaintProperties(&effect, &w, &h, &shape, &p));
+    ASSERT_EQ(S_OK, f.im->GetPaintProperties(&effect, &w, &h, &shape, &p));
     EXPECT_EQ(40300, effect);
     EXPECT_EQ(44, w);
     EXPECT_EQ(44, h);

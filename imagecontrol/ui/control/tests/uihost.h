@@ -1,6 +1,6 @@
-// The hosted control for the tests of its dialogs and effects: a page of
-// 200 x 150 pixels at 100 %, images inserted from packed bitmaps, the
-// page's pixels read back at the images' resolution, and the undo state.
+// The hosted control for the tests of its dialogs and effects: the control
+// tests' fixture (a page of 200 x 150 pixels at 100 %), with the page's
+// pixels read back and the places of its objects.
 #pragma once
 
 #include "afxtest.h"
@@ -8,50 +8,22 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
-struct UiHost
+struct UiHost : ControlFixture
 {
-    Host h;
-    UiHost()
-    {
-        if (!h.Ok()) throw std::runtime_error("the control could not be created and hosted");
-        h.image->SetPageSize(50000, 37500);
-        h.Command(40205);
-        h.Take();
-    }
-    IDImage* im() { return h.image; }
-    // An image of `colour`, selected, centred on the page.
-    void AddImage(int width, int height, COLORREF colour, int dpi = 72, bool pattern = false)
-    {
-        HGLOBAL dib = MakeDIB(width, height, colour, dpi, pattern);
-        ASSERT_EQ(S_OK, h.image->InsertImage(reinterpret_cast<long>(dib), 0, 0));
-        GlobalFree(dib);
-        h.Pump();
-    }
-    bool Undoable()
-    {
-        long time = 0, undo = 0;
-        h.image->IsUndoAvailable(&time, &undo);
-        return undo != 0;
-    }
+    // An image of `colour` at 72 dots per inch, selected, centred on the page.
+    void AddImage(int width, int height, COLORREF colour) { ControlFixture::AddImage(width, height, colour, 72); }
     // The page's pixel at a point in page units, as SaveToDIB renders it at
     // 72 dots per inch (250 units a pixel).
     COLORREF PagePixel(LONG x, LONG y)
     {
         long out = 0;
-        if (FAILED(h.image->SaveToDIB(72, 72, &out)) || !out) return CLR_INVALID;
+        if (FAILED(im->SaveToDIB(72, 72, &out)) || !out) return CLR_INVALID;
         HGLOBAL dib = reinterpret_cast<HGLOBAL>(out);
         COLORREF c = DIBPixel(dib, x / 250, y / 250);
         GlobalFree(dib);
         return c;
-    }
-    long Tool()
-    {
-        long t = 0;
-        h.image->GetTool(&t);
-        return t;
     }
     // The device point of a page point: at 100 % in the 400 x 300 window
     // the page lies at (100, 75)-(300, 225).
@@ -59,7 +31,7 @@ struct UiHost
     // The bounds of the page's first object of a type.
     RECT BoundsOf(LONG type)
     {
-        for (const Record& r : Records(h.image))
+        for (const Record& r : Records(im))
             if (r.type == type) return r.bounds;
         return RECT{};
     }
