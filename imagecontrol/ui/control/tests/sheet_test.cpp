@@ -443,6 +443,7 @@ TEST_F(Sheet, TheBrushPageSetsUpTheEffectItsStrengthAndTheBrush)
         bool undoable = false;
     } first, second;
     bool oneStep = false;
+    long setUpAt = 0;
     Open(2, [&](HWND sheet, HWND page) {
         HWND combo = GetDlgItem(page, IDC_IP_EFFECT);
         HWND strength = GetDlgItem(page, IDC_IP_STRENGTH);
@@ -475,6 +476,7 @@ TEST_F(Sheet, TheBrushPageSetsUpTheEffectItsStrengthAndTheBrush)
         for (LRESULT i = 0; i < n; ++i)
             if (SendMessageA(combo, CB_GETITEMDATA, WPARAM(i), 0) == 40300) SendMessageA(combo, CB_SETCURSEL, WPARAM(i), 0);
         SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDC_IP_EFFECT, CBN_SELCHANGE), LPARAM(combo));
+        setUpAt = long(SendMessageA(strength, TBM_GETPOS, 0, 0));
         // The strength moved twice: the preview keeps one step, of the last.
         for (int v : {40, 60}) {
             SendMessageA(strength, TBM_SETPOS, TRUE, v);
@@ -510,6 +512,7 @@ TEST_F(Sheet, TheBrushPageSetsUpTheEffectItsStrengthAndTheBrush)
     EXPECT_FALSE(first.undoable);
 
     EXPECT_EQ(40300, second.data);
+    EXPECT_EQ(0 + 20, setUpAt) << "a new effect starts at its default plus a page";
     EXPECT_EQ(-100, second.min);
     EXPECT_EQ(100, second.max);
     EXPECT_EQ(60, second.pos);
