@@ -21,6 +21,8 @@ class CManager;
 class CMark;
 class CUndo;
 
+enum ESelectMode { SELECTMODE_POINT = 1, SELECTMODE_SELECT = 2 };
+
 class CLASSLIB_API CCodexDoc : public CCmdTarget
 {
     DECLARE_DYNCREATE(CCodexDoc)
@@ -53,6 +55,8 @@ public:
     void SetCaret(CMark* pCaret);
     CEventListener* GetGrabOwner() const { return m_pGrabOwner; }
     void SetGrabOwner(CEventListener* pListener);
+    ESelectMode GetSelectMode() const { return m_eSelectMode; }
+    void SetSelectMode(ESelectMode eMode) { m_eSelectMode = eMode; }
 
     // Undo stack: newest first, at most MaxUndo records, owned.
     void AddUndo(CUndo* pRecord);
@@ -131,4 +135,5 @@ protected:
     CMapPtrToPtr m_contributions;     // manager -> the menu it merged in, owned
     CListUndo m_undo;                 // owned
     BOOL m_bModified;
+    ESelectMode m_eSelectMode;
 };

@@ -7,7 +7,7 @@ IMPLEMENT_DYNCREATE(CCodexDoc, CCmdTarget)
 
 CCodexDoc::CCodexDoc()
     : m_pCurrentLayer(NULL), m_pSystemLayer(NULL), m_pGrabOwner(NULL), m_pSelection(NULL),
-      m_pCaret(NULL), m_pDynamicMenu(NULL), m_bModified(FALSE)
+      m_pCaret(NULL), m_pDynamicMenu(NULL), m_bModified(FALSE), m_eSelectMode(SELECTMODE_POINT)
 {
     m_pRoot = new CIDEGINodeRoot(this, &m_attributes, NULL);
 }
