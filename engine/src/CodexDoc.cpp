@@ -1,20 +1,40 @@
 // The document's ownership of the engine's objects: tree, layers, undo
-// records, selection, caret and dynamic menu.
+// records, selection, caret and dynamic menu; events and command routing.
 #include "Engine.h"
 #include "PhaseWalk.h"
+#include "ImageCommands.h"
+#include <Quire.h>
 
-IMPLEMENT_DYNCREATE(CCodexDoc, CCmdTarget)
+IMPLEMENT_SERIAL(CCodexDoc, CDocument, 1)
+IMPLEMENT_DYNAMIC(CUpdateRect, CObject)
+
+BEGIN_MESSAGE_MAP(CCodexDoc, CDocument)
+    ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
+    ON_COMMAND(ID_EDIT_CUT, OnEditCut)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateEditCopy)
+    ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
+    ON_COMMAND(ID_EDIT_REDO, OnEditRedo)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, OnUpdateEditRedo)
+    ON_COMMAND(32810, OnAnnotationProperties)   // registered with the message broker
+END_MESSAGE_MAP()
 
 CCodexDoc::CCodexDoc()
-    : m_pCurrentLayer(NULL), m_pSystemLayer(NULL), m_pGrabOwner(NULL), m_pSelection(NULL),
-      m_pCaret(NULL), m_pDynamicMenu(NULL), m_bModified(FALSE), m_eSelectMode(SELECTMODE_POINT)
+    : m_nToolBarButtonCount(DefaultToolBarButtons), m_pOpened(NULL), m_pCopy(NULL),
+      m_pSelectionMan(NULL), m_pEditOCRMan(NULL), m_eSelectMode(SELECTMODE_POINT),
+      m_pCurrentLayer(NULL), m_pSystemLayer(NULL), m_pGrabOwner(NULL), m_pSelection(NULL),
+      m_pCaret(NULL), m_pDynamicMenu(NULL)
 {
     m_pRoot = new CIDEGINodeRoot(this, &m_attributes, NULL);
+    RegisterDocumentCommands();
 }
 
 CCodexDoc::~CCodexDoc()
 {
     ReleaseContents();
+    ReleaseFiles();
+    DeregisterDocumentCommands();
     if (m_pDynamicMenu != NULL)
     {
         // Its handles are the frame's by now.
@@ -124,6 +144,7 @@ void CCodexDoc::SetSelection(CContextListener* pSelection, CView*)
         Format(0);
         pSelection->Repaint();
     }
+    SetStatusText("");
 }
 
 void CCodexDoc::SetCaret(CMark* pCaret)
@@ -144,6 +165,7 @@ void CCodexDoc::SetCaret(CMark* pCaret)
         if (pCaret->GetNode() != NULL)
             pCaret->GetNode()->Repaint();
     }
+    ShowSystemCaret(pCaret);
 }
 
 void CCodexDoc::SetGrabOwner(CEventListener* pListener)
@@ -160,6 +182,16 @@ void CCodexDoc::AddUndo(CUndo* pRecord)
     if (pRecord == NULL)
         return;
     POSITION pos = m_undo.Find(pRecord);
+    // A new edit: what was undone before it can no longer be redone.  A
+    // listener the new record is about now belongs to that record only.
+    if (pos == NULL)
+        while (!m_redo.IsEmpty())
+        {
+            CUndo* pUndone = m_redo.RemoveHead();
+            if (pUndone->GetOwner() != NULL && pUndone->GetOwner() == pRecord->GetOwner())
+                pUndone->ForgetOwner();
+            delete pUndone;
+        }
     if (pos != NULL)
         m_undo.RemoveAt(pos);
     else if (m_undo.GetCount() >= MaxUndo)
@@ -183,18 +215,23 @@ BOOL CCodexDoc::RemoveUndo(CEventListener* pOwner)
 {
     if (pOwner == NULL)
         return FALSE;
-    POSITION pos = m_undo.GetHeadPosition();
-    while (pos != NULL)
+    CListUndo* lists[2] = { &m_undo, &m_redo };
+    for (CListUndo* pList : lists)
     {
-        POSITION cur = pos;
-        CUndo* pRecord = m_undo.GetNext(pos);
-        if (pRecord->GetOwner() == pOwner)
+        POSITION pos = pList->GetHeadPosition();
+        while (pos != NULL)
         {
-            m_undo.RemoveAt(cur);
-            // The owner is going away: the record must not delete it again.
-            pRecord->ForgetOwner();
-            delete pRecord;
-            return TRUE;
+            POSITION cur = pos;
+            CUndo* pRecord = pList->GetNext(pos);
+            if (pRecord->GetOwner() == pOwner)
+            {
+                pList->RemoveAt(cur);
+                // The owner is going away: the record must not delete it
+                // again.
+                pRecord->ForgetOwner();
+                delete pRecord;
+                return TRUE;
+            }
         }
     }
     return FALSE;
@@ -204,6 +241,8 @@ void CCodexDoc::FlushUndo()
 {
     while (!m_undo.IsEmpty())
         delete m_undo.RemoveHead();
+    while (!m_redo.IsEmpty())
+        delete m_redo.RemoveHead();
 }
 
 void CCodexDoc::OnEditUndo()
@@ -215,7 +254,31 @@ void CCodexDoc::OnEditUndo()
         return;
     CUndo* pRecord = m_undo.RemoveHead();
     pRecord->Do();
-    delete pRecord;
+    if (pRecord->CanRedo())
+        m_redo.AddHead(pRecord);
+    else
+        delete pRecord;
+}
+
+void CCodexDoc::OnEditRedo()
+{
+    CIDEGINodePage* pPage = GetPage();
+    if (pPage != NULL)
+        pPage->SetCaptureOwner(NULL);
+    if (m_redo.IsEmpty())
+        return;
+    CUndo* pRecord = m_redo.RemoveHead();
+    pRecord->Do();
+    SetModifiedFlag();
+    if (!pRecord->CanRedo())
+    {
+        delete pRecord;
+        return;
+    }
+    // Back on the undo list as the newest edit, keeping the rest to redo.
+    if (m_undo.GetCount() >= MaxUndo)
+        delete m_undo.RemoveTail();
+    m_undo.AddHead(pRecord);
 }
 
 // ---------------------------------------------------------------------------
@@ -333,82 +396,6 @@ void CCodexDoc::RemoveDynamicToolBar(CManager* pManager)
     RecalcFrameLayout();
 }
 
-// ---------------------------------------------------------------------------
-// View services of a document without a view
-
-UINT CCodexDoc::GetPageNumber()
-{
-    return 0;
-}
-
-UINT CCodexDoc::GetPageCount()
-{
-    return 0;
-}
-
-BOOL CCodexDoc::GetViewZoom(CSize&, CSize&)
-{
-    return FALSE;
-}
-
-void CCodexDoc::Repaint(CRect*, long)
-{
-}
-
-void CCodexDoc::Format(int)
-{
-}
-
-void CCodexDoc::SetViewCursor()
-{
-}
-
-CDToolBar* CCodexDoc::GetMainToolBar()
-{
-    return NULL;
-}
-
-void CCodexDoc::RecalcFrameLayout()
-{
-}
-
-CQuire* CCodexDoc::GetWorkingCopy()
-{
-    return NULL;
-}
-
-CString CCodexDoc::GetDocumentPath()
-{
-    return CString();
-}
-
-HWND CCodexDoc::GetViewWindow()
-{
-    return NULL;
-}
-
-CImageList* CCodexDoc::GetThumbnailList()
-{
-    return NULL;
-}
-
-void CCodexDoc::InvalidatePageBar()
-{
-}
-
-void CCodexDoc::SetStatusText(const char*)
-{
-}
-
-void CCodexDoc::SetCurrentCursor(HCURSOR)
-{
-}
-
-UINT CCodexDoc::TrackPopupMenu(HMENU hMenu, CPoint devicePoint, CView*)
-{
-    return TrackMenu(hMenu, devicePoint);
-}
-
 UINT CCodexDoc::TrackMenu(HMENU hMenu, CPoint screenPoint)
 {
     CWnd* pMain = AfxGetMainWnd();
@@ -417,4 +404,78 @@ UINT CCodexDoc::TrackMenu(HMENU hMenu, CPoint screenPoint)
         return 0;
     return (UINT)::TrackPopupMenu(hMenu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
                                   screenPoint.x, screenPoint.y, 0, hOwner, NULL);
+}
+
+// ---------------------------------------------------------------------------
+// Events and commands
+
+int CCodexDoc::Event(CCodexEvent* pEvent)
+{
+    if (m_pRoot == NULL || pEvent == NULL || pEvent->m_pMessage == NULL)
+        return 0;
+    HWND hView = pEvent->m_pView != NULL ? pEvent->m_pView->GetSafeHwnd() : NULL;
+    for (POSITION pos = m_accelerators.GetHeadPosition(); pos != NULL;)
+    {
+        HACCEL hAccel = (HACCEL)m_accelerators.GetNext(pos);
+        if (hView != NULL && ::TranslateAccelerator(hView, hAccel, pEvent->m_pMessage))
+            return 1;
+    }
+    pEvent->m_pNode = pEvent->m_pPoint != NULL ? m_pRoot->FindNode(pEvent->m_pPoint, 4) : NULL;
+    if (m_pGrabOwner != NULL)
+        return m_pGrabOwner->Event(pEvent) ? 1 : 0;
+    UINT nMessage = pEvent->GetMessageCode();
+    if (pEvent->m_pNode == NULL && m_eSelectMode == SELECTMODE_POINT &&
+        (nMessage == WM_LBUTTONDOWN || nMessage == WM_LBUTTONUP))
+    {
+        SetSelection(NULL, NULL);
+        SetCaret(NULL);
+        RemoveEditOCR(1);
+    }
+    // The word-correction manager notes which word was pressed: the spans
+    // over the words claim the press in the tree before it is asked.
+    if (nMessage == WM_LBUTTONDOWN && m_pEditOCRMan != NULL &&
+        m_pEditOCRMan->IsKindOf(RUNTIME_CLASS(CEditOCRMan)))
+        ((CEditOCRMan*)m_pEditOCRMan)->OnLButtonDown(pEvent);
+    if (m_pRoot->Event(pEvent))
+        return 1;
+    if (m_pEditOCRMan != NULL && m_pEditOCRMan->Event(pEvent))
+        return 1;
+    return m_pSelectionMan != NULL && m_pSelectionMan->Event(pEvent) ? 1 : 0;
+}
+
+BOOL CCodexDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (m_pGrabOwner != NULL && m_pGrabOwner->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_pSelection != NULL && m_pSelection->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    // Over a snapshot: a handler may add or delete behaviours.
+    CListLayer layers;
+    layers.Copy(m_layers);
+    for (POSITION pos = layers.GetHeadPosition(); pos != NULL;)
+    {
+        CLayer* pLayer = layers.GetNext(pos);
+        if (m_layers.Find(pLayer) == NULL)
+            continue;
+        CBehaviorWalk walk(*pLayer->GetBehaviors());
+        for (int i = 0; i < walk.GetCount(); i++)
+            if (walk[i] != NULL && walk[i]->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+                return TRUE;
+    }
+    return CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CCodexDoc::OnUpdateEditCopy(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pSelection != NULL);
+}
+
+void CCodexDoc::OnUpdateEditUndo(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!m_undo.IsEmpty());
+}
+
+void CCodexDoc::OnUpdateEditRedo(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!m_redo.IsEmpty());
 }

@@ -1,0 +1,693 @@
+// The viewer as a user drives it: the program starts as Quireview.exe
+// starts (its own InitInstance), opens a sample document and is driven by
+// menu commands, keys and the find dialog.  What it did is read back from
+// outside: the view's pixels captured from its window, the clipboard, and
+// the saved file reopened through the document library's flat interface.
+#include "QuireviewApp.h"
+#include "afxtest.h"
+
+#include <CodexView.h>
+#include <Engine.h>
+#include <Frames.h>
+#include <Quire.h>
+#include <QuireFlat.h>
+#include <DIB.h>
+#include <ViewerRes.h>
+#include <MessageBoxProbe.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <math.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class CTestViewerApp : public CQuireviewApp
+{
+public:
+    // Message boxes of the framework are answered by the tests' hooks.
+    BOOL Start()
+    {
+        AfxWinInit(::GetModuleHandleA(NULL), NULL, (LPTSTR) "", SW_SHOW);
+        m_lpCmdLine = (LPTSTR) "";
+        return InitInstance();
+    }
+};
+
+CTestViewerApp theApp;
+
+std::string SamplePath()
+{
+    const char* p = getenv("QUIRE_SAMPLE");
+    return p != NULL ? p : "";
+}
+
+std::string Copy(const std::string& from, const char* name)
+{
+    char dir[MAX_PATH];
+    ::GetCurrentDirectoryA(MAX_PATH, dir);
+    std::string to = std::string(dir) + "\\" + name;
+    ::SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(::CopyFileA(from.c_str(), to.c_str(), FALSE)) << from;
+    return to;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+CMainFrame* MainFrame()
+{
+    return (CMainFrame*)theApp.m_pMainWnd;
+}
+
+CCodexView* ActiveView()
+{
+    CMDIChildWnd* pChild = MainFrame()->MDIGetActive();
+    CView* pView = pChild != NULL ? pChild->GetActiveView() : NULL;
+    return pView != NULL && pView->IsKindOf(RUNTIME_CLASS(CCodexView)) ? (CCodexView*)pView : NULL;
+}
+
+void Command(UINT nID)
+{
+    MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
+    afxtest::PumpPending();
+}
+
+// A key as the message loop delivers it, with Ctrl held or not.
+void Key(UINT vk, BOOL bCtrl = FALSE)
+{
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    state[VK_CONTROL] = bCtrl ? 0x80 : 0;
+    ::SetKeyboardState(state);
+    CCodexView* pView = ActiveView();
+    ::PostMessageA(pView->m_hWnd, WM_KEYDOWN, vk, 1);
+    ::PostMessageA(pView->m_hWnd, WM_KEYUP, vk, 0xC0000001);
+    afxtest::PumpPending();
+    state[VK_CONTROL] = 0;
+    ::SetKeyboardState(state);
+}
+
+// The view's window as it stands, painted.
+std::unique_ptr<afxtest::Canvas> CaptureView()
+{
+    CCodexView* pView = ActiveView();
+    pView->Invalidate(FALSE);
+    pView->UpdateWindow();
+    return afxtest::Canvas::Capture(pView);
+}
+
+// The words of the current document of the flat interface.
+std::wstring Words(const std::string& path)
+{
+    EXPECT_EQ(0u, Load(path.c_str()));
+    HGLOBAL h = NULL;
+    DWORD size = 0;
+    std::wstring words;
+    if (GetWords(&h, &size) == 0 && h != NULL)
+    {
+        words = (const WCHAR*)::GlobalLock(h);
+        ::GlobalUnlock(h);
+        ::GlobalFree(h);
+    }
+    Close();
+    return words;
+}
+
+// A page's bitmap through the flat interface, as a packed bitmap block.
+std::vector<BYTE> PageBits(const std::string& path, int page)
+{
+    std::vector<BYTE> bits;
+    if (Load(path.c_str()) != 0)
+        return bits;
+    HGLOBAL h = NULL;
+    if (GetPageDIB(page, &h) == 0 && h != NULL)
+    {
+        const BYTE* p = (const BYTE*)::GlobalLock(h);
+        bits.assign(p, p + ::GlobalSize(h));
+        ::GlobalUnlock(h);
+        ::GlobalFree(h);
+    }
+    Close();
+    return bits;
+}
+
+class ViewerEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { ASSERT_TRUE(theApp.Start()); }
+    void TearDown() override
+    {
+        theApp.CloseAllDocuments(FALSE);
+        afxtest::PumpPending();
+        if (theApp.m_pMainWnd != NULL)
+            theApp.m_pMainWnd->DestroyWindow();
+        afxtest::PumpPending();
+        theApp.ExitInstance();
+    }
+};
+
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new ViewerEnvironment);
+
+class Viewer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(SamplePath().empty()) << "QUIRE_SAMPLE names the sample document";
+        m_path = Copy(SamplePath(), "viewer.quire");
+        m_pDoc = theApp.OpenDocumentFile(m_path.c_str());
+        ASSERT_NE(nullptr, m_pDoc);
+        afxtest::PumpPending();
+        ASSERT_NE(nullptr, ActiveView());
+        MainFrame()->MDIMaximize(MainFrame()->MDIGetActive());
+        afxtest::PumpPending();
+    }
+    void TearDown() override
+    {
+        theApp.CloseAllDocuments(TRUE);
+        afxtest::PumpPending();
+    }
+    CCodexDoc* Doc() { return (CCodexDoc*)m_pDoc; }
+
+    std::string m_path;
+    CDocument* m_pDoc = NULL;
+};
+
+} // namespace
+
+TEST_F(Viewer, OpensTheDocumentIntoItsLayersAndShowsPageOne)
+{
+    EXPECT_TRUE(m_pDoc->IsKindOf(RUNTIME_CLASS(CCodexDoc)));
+    CListLayer layers = Doc()->GetLayers();
+    ASSERT_EQ(3, layers.GetCount());
+    EXPECT_STREQ("SYSTEM", layers.GetHead()->GetName());
+    EXPECT_STREQ("PERSONAL", layers.GetTail()->GetName());
+    EXPECT_EQ(layers.GetTail(), Doc()->GetCurrentLayer());
+    EXPECT_EQ(3u, Doc()->GetPageCount());
+    EXPECT_EQ(3, Doc()->GetThumbnails()->GetImageCount());
+    EXPECT_EQ(1u, ActiveView()->GetPageNumber());
+    EXPECT_FALSE(m_pDoc->IsModified());
+}
+
+// The page image as the document library decodes it, at the screen's
+// resolution: the reference the view's pixels are held against.
+struct PageReference
+{
+    std::unique_ptr<afxtest::Canvas> image;
+    CSize size;
+    // Page n of the file decoded at 96 dpi.
+    BOOL Load(const std::string& path, int nPage)
+    {
+        CQuire file;
+        CDIB* pDIB = NULL;
+        BOOL bDone = file.Load(path.c_str()) == 0 && file.GetDIB(nPage, &pDIB, 96) == 0 && pDIB != NULL;
+        if (bDone)
+        {
+            size = pDIB->GetSize();
+            image.reset(new afxtest::Canvas(size.cx, size.cy));
+            CRect all(0, 0, size.cx, size.cy);
+            pDIB->Display(&image->dc, all, all, DIB_RGB_COLORS, SRCCOPY);
+        }
+        delete pDIB;
+        file.Discard();
+        return bDone;
+    }
+    COLORREF At(int x, int y) { return image->At(x, y); }
+};
+
+// Mean absolute difference of the grey levels of a view area and the page
+// image at the same place, over blocks of 8 x 8 view pixels (view pixel
+// (x, y) shows image pixel (x * 100 / zoom, y * 100 / zoom) at 96 dpi):
+// block means do not depend on how the view filters when it scales, and
+// an image at another place or size is still far off.
+double Difference(afxtest::Canvas& view, PageReference& ref, CRect area, int zoom,
+                  CPoint scroll = CPoint(0, 0))
+{
+    auto grey = [](COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3; };
+    double sum = 0;
+    int n = 0;
+    const int B = 8;
+    for (int y0 = area.top; y0 + B <= area.bottom; y0 += B)
+        for (int x0 = area.left; x0 + B <= area.right; x0 += B)
+        {
+            double a = 0, b = 0;
+            for (int y = y0; y < y0 + B; y++)
+                for (int x = x0; x < x0 + B; x++)
+                    a += grey(view.At(x, y));
+            int ix0 = (x0 + scroll.x) * 100 / zoom, iy0 = (y0 + scroll.y) * 100 / zoom;
+            int k = B * 100 / zoom;
+            for (int y = iy0; y < iy0 + k; y++)
+                for (int x = ix0; x < ix0 + k; x++)
+                    b += grey(ref.At(x, y));
+            sum += fabs(a / (B * B) - b / (k * k));
+            n++;
+        }
+    return n > 0 ? sum / n : 255;
+}
+
+TEST_F(Viewer, PagesTurnByCommandAndKey)
+{
+    CCodexView* pView = ActiveView();
+    struct Step
+    {
+        const char* what;
+        UINT nCommand;   // 0: the key
+        UINT vk;
+        BOOL bCtrl;
+        UINT nPage;
+    } steps[] = {
+        {"next page", ID_PAGE_NEXT, 0, FALSE, 2},
+        {"next page", ID_PAGE_NEXT, 0, FALSE, 3},
+        {"next page at the last page does nothing", ID_PAGE_NEXT, 0, FALSE, 3},
+        {"previous page", ID_PAGE_PREVIOUS, 0, FALSE, 2},
+        {"first page", ID_PAGE_FIRST, 0, FALSE, 1},
+        {"previous page at the first page does nothing", ID_PAGE_PREVIOUS, 0, FALSE, 1},
+        {"Ctrl+Page Down", 0, VK_NEXT, TRUE, 2},
+        {"Ctrl+Page Up", 0, VK_PRIOR, TRUE, 1},
+        {"last page", ID_PAGE_LAST, 0, FALSE, 3},
+        {"page 2 by number", ID_PAGE_N_FIRST + 2, 0, FALSE, 2},
+    };
+    for (const Step& s : steps)
+    {
+        if (s.nCommand != 0)
+            Command(s.nCommand);
+        else
+            Key(s.vk, s.bCtrl);
+        EXPECT_EQ(s.nPage, pView->GetPageNumber()) << s.what;
+        EXPECT_EQ(Doc()->GetPage((int)s.nPage), Doc()->GetPage()) << s.what;
+    }
+    EXPECT_FALSE(pView->MoveToPage(4));
+    EXPECT_EQ(2u, pView->GetPageNumber());
+}
+
+TEST_F(Viewer, ViewShowsThePageImageAtItsPlaceAndZoom)
+{
+    CCodexView* pView = ActiveView();
+    PageReference ref;
+    ASSERT_TRUE(ref.Load(SamplePath(), 1));
+    CSize page = ref.size;
+
+    struct Case
+    {
+        UINT nCommand;
+        int zoom;
+    } cases[] = {{ID_ZOOM_100, 100}, {ID_ZOOM_200, 200}, {ID_ZOOM_50, 50}, {ID_ZOOM_100, 100}};
+    for (const Case& c : cases)
+    {
+        Command(c.nCommand);
+        EXPECT_EQ(CSize(c.zoom, c.zoom), pView->GetZoom());
+        // The scroll range is the page at that zoom less the window.
+        CSize total = pView->GetTotalSize();
+        EXPECT_NEAR(page.cx * c.zoom / 100, total.cx, 2) << c.zoom;
+        EXPECT_NEAR(page.cy * c.zoom / 100, total.cy, 2) << c.zoom;
+        std::unique_ptr<afxtest::Canvas> shot = CaptureView();
+        CRect area(0, 0, std::min(shot->cx, (int)total.cx), std::min(shot->cy, (int)total.cy));
+        EXPECT_LT(Difference(*shot, ref, area, c.zoom), 6.0) << "zoom " << c.zoom;
+        // Beyond the page, the view's grey.
+        if (total.cx < shot->cx)
+        {
+            EXPECT_EQ(RGB(0x80, 0x80, 0x80), shot->At(shot->cx - 2, 2)) << c.zoom;
+        }
+    }
+    // Scrolled down by a page: the image moves with the scroll position.
+    Key(VK_NEXT);
+    CPoint pos = pView->GetScrollPosition();
+    ASSERT_GT(pos.y, 0);
+    std::unique_ptr<afxtest::Canvas> shot = CaptureView();
+    CRect area(0, 0, std::min(shot->cx, (int)page.cx), std::min(shot->cy, (int)(page.cy - pos.y)));
+    EXPECT_LT(Difference(*shot, ref, area, 100, pos), 6.0);
+    // Against the unscrolled image it is not the same picture.
+    EXPECT_GT(Difference(*shot, ref, area, 100), 6.0);
+}
+
+
+// Words of the sample's pages as its maker listed them (page n: line n).
+std::vector<std::vector<std::string>> SampleWords()
+{
+    std::string path = SamplePath() + ".txt";
+    std::ifstream in(path);
+    std::vector<std::vector<std::string>> pages;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::vector<std::string> words;
+        std::istringstream s(line);
+        std::string w;
+        while (s >> w)
+        {
+            while (!w.empty() && ispunct((unsigned char)w.back()))
+                w.pop_back();
+            words.push_back(w);
+        }
+        pages.push_back(words);
+    }
+    return pages;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = (char)tolower((unsigned char)c);
+    return s;
+}
+
+// A word of page 2 that page 1 does not hold, and its first box on page 2 in
+// document units (from the sample's list of boxes).
+struct SampleWord
+{
+    std::string text;
+    CRect box;
+};
+
+SampleWord WordOnlyOnPage2()
+{
+    std::vector<std::vector<std::string>> pages = SampleWords();
+    SampleWord found;
+    if (pages.size() < 2)
+        return found;
+    for (const std::string& w : pages[1])
+    {
+        if (w.size() < 5)
+            continue;
+        BOOL bOnPage1 = FALSE;
+        for (const std::string& v : pages[0])
+            bOnPage1 |= Lower(v) == Lower(w);
+        if (!bOnPage1)
+        {
+            found.text = w;
+            break;
+        }
+    }
+    std::ifstream in(SamplePath() + ".boxes");
+    std::string line;
+    while (std::getline(in, line))
+    {
+        int page = 0, l = 0, t = 0, r = 0, b = 0;
+        char word[64] = "";
+        std::istringstream s(line);
+        std::string rest;
+        s >> page >> l >> t >> r >> b;
+        std::string last;
+        while (s >> rest)
+            last = rest;
+        while (!last.empty() && ispunct((unsigned char)last.back()))
+            last.pop_back();
+        (void)word;
+        if (page == 2 && last == found.text && found.box.IsRectEmpty())
+            found.box = CRect(l, t, r, b);
+    }
+    return found;
+}
+
+// Finds text with the find dialog, as a user types it and presses Find Next.
+void FindWithDialog(const std::string& text)
+{
+    Command(ID_EDIT_FIND);
+    HWND hDialog = ::FindWindowA(NULL, "Find");
+    ASSERT_NE((HWND)NULL, hDialog);
+    ::SetDlgItemTextA(hDialog, 0x480, text.c_str());
+    ::SendMessageA(hDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   (LPARAM)::GetDlgItem(hDialog, IDOK));
+    afxtest::PumpPending();
+    if (::IsWindow(hDialog))
+        ::SendMessageA(hDialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                       (LPARAM)::GetDlgItem(hDialog, IDCANCEL));
+    afxtest::PumpPending();
+}
+
+std::string ClipboardText()
+{
+    std::string text;
+    if (!::OpenClipboard(NULL))
+        return text;
+    HANDLE h = ::GetClipboardData(CF_TEXT);
+    if (h != NULL)
+    {
+        text = (const char*)::GlobalLock(h);
+        ::GlobalUnlock(h);
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+// A key as the message loop takes it: the application's accelerators
+// first, then the window.
+void KeyThroughLoop(UINT vk, BOOL bCtrl)
+{
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    state[VK_CONTROL] = bCtrl ? 0x80 : 0;
+    ::SetKeyboardState(state);
+    HWND hView = ActiveView()->m_hWnd;
+    ::PostMessageA(hView, WM_KEYDOWN, vk, 1);
+    ::PostMessageA(hView, WM_KEYUP, vk, 0xC0000001);
+    MSG msg;
+    while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        if (!theApp.PreTranslateMessage(&msg))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    state[VK_CONTROL] = 0;
+    ::SetKeyboardState(state);
+}
+
+// The mean grey of an area of the view as it shows now.
+double BoxGrey(const CRect& area)
+{
+    std::unique_ptr<afxtest::Canvas> shot = CaptureView();
+    double sum = 0;
+    int n = 0;
+    for (int y = std::max(0L, area.top); y < std::min((long)shot->cy, area.bottom); y++)
+        for (int x = std::max(0L, area.left); x < std::min((long)shot->cx, area.right); x++)
+        {
+            COLORREF c = shot->At(x, y);
+            sum += (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3.0;
+            n++;
+        }
+    return n > 0 ? sum / n : -1;
+}
+
+TEST_F(Viewer, FindCopyCutUndoRedoAndSaveThenTheFileHoldsTheEdit)
+{
+    SampleWord word = WordOnlyOnPage2();
+    ASSERT_FALSE(word.text.empty());
+    ASSERT_FALSE(word.box.IsRectEmpty());
+    std::wstring before = Words(SamplePath());
+    CCodexView* pView = ActiveView();
+
+    // Found on page 2 in lower case: the view turns there and selects it.
+    FindWithDialog(Lower(word.text));
+    EXPECT_EQ(2u, pView->GetPageNumber());
+    ASSERT_NE(nullptr, Doc()->GetSelection());
+    EXPECT_EQ(word.text, std::string(Doc()->GetSelection()->GetText()));
+
+    // Copy: the word's text, a bitmap and a metafile of its area.
+    ::OpenClipboard(NULL);
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    Command(ID_EDIT_COPY);
+    EXPECT_EQ(word.text, ClipboardText());
+    ASSERT_TRUE(::OpenClipboard(NULL));
+    HANDLE hDIB = ::GetClipboardData(CF_DIB);
+    ASSERT_NE((HANDLE)NULL, hDIB);
+    BITMAPINFOHEADER* pHeader = (BITMAPINFOHEADER*)::GlobalLock(hDIB);
+    EXPECT_EQ(40u, pHeader->biSize);
+    EXPECT_EQ(BI_RGB, pHeader->biCompression);
+    CRect rect = Doc()->GetSelection()->GetRect();
+    EXPECT_EQ(rect.Width(), pHeader->biWidth);
+    EXPECT_EQ(rect.Height(), pHeader->biHeight);
+    EXPECT_GE(::GlobalSize(hDIB), 40u + pHeader->biSizeImage);
+    ::GlobalUnlock(hDIB);
+    EXPECT_TRUE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
+    ::CloseClipboard();
+    EXPECT_FALSE(m_pDoc->IsModified());
+
+    // Cut: the word's place on the view is filled.  Undo (Ctrl+Z, through
+    // the accelerators as the message loop runs them) brings it back, redo
+    // (Ctrl+Y) cuts it again.
+    CRect onView(word.box.left * 96 / 1440, word.box.top * 96 / 1440, word.box.right * 96 / 1440,
+                 word.box.bottom * 96 / 1440);
+    onView.OffsetRect(-pView->GetScrollPosition());
+    double shown = BoxGrey(onView);
+    Command(ID_EDIT_CUT);
+    EXPECT_TRUE(m_pDoc->IsModified());
+    EXPECT_EQ(1, Doc()->GetUndoList().GetCount());
+    double cut = BoxGrey(onView);
+    EXPECT_GT(cut, shown + 20);
+    struct Step
+    {
+        const char* what;
+        UINT vk;
+        int nUndo, nRedo;
+        bool bCut;
+    } steps[] = {
+        {"undo", 'Z', 0, 1, false},
+        {"redo", 'Y', 1, 0, true},
+        {"redo with nothing to redo", 'Y', 1, 0, true},
+        {"undo again", 'Z', 0, 1, false},
+        {"redo again", 'Y', 1, 0, true},
+    };
+    for (const Step& step : steps)
+    {
+        KeyThroughLoop(step.vk, TRUE);
+        EXPECT_EQ(step.nUndo, Doc()->GetUndoList().GetCount()) << step.what;
+        EXPECT_EQ(step.nRedo, Doc()->GetRedoList().GetCount()) << step.what;
+        EXPECT_NEAR(step.bCut ? cut : shown, BoxGrey(onView), 3.0) << step.what;
+    }
+    EXPECT_TRUE(m_pDoc->IsModified());
+
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(m_pDoc->IsModified());
+    EXPECT_EQ(0, Doc()->GetUndoList().GetCount());
+    theApp.CloseAllDocuments(TRUE);
+    afxtest::PumpPending();
+
+    // The saved file: the word is gone from its text, and nothing else.
+    std::wstring after = Words(m_path);
+    std::wstring w(word.text.begin(), word.text.end());
+    size_t at = before.find(w);
+    ASSERT_NE(std::wstring::npos, at);
+    auto count = [&](const std::wstring& text) {
+        int n = 0;
+        for (size_t i = text.find(w); i != std::wstring::npos; i = text.find(w, i + 1))
+            n++;
+        return n;
+    };
+    // Its first place on page 2 is gone with its separator; the rest stands.
+    EXPECT_EQ(count(before) - 1, count(after));
+    ASSERT_EQ(before.size() - w.size() - 1, after.size());
+    EXPECT_EQ(before.substr(0, at), after.substr(0, at));
+    EXPECT_EQ(before.substr(at + w.size() + 1), after.substr(at));
+    // Pages 1 and 3 are as they were; page 2 changed inside the word's box
+    // only.
+    EXPECT_EQ(PageBits(SamplePath(), 1), PageBits(m_path, 1));
+    EXPECT_EQ(PageBits(SamplePath(), 3), PageBits(m_path, 3));
+    std::vector<BYTE> a = PageBits(SamplePath(), 2), b = PageBits(m_path, 2);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), sizeof(BITMAPINFOHEADER));
+    const BITMAPINFOHEADER* h = (const BITMAPINFOHEADER*)a.data();
+    int dpi = (int)(h->biXPelsPerMeter * 0.0254 + 0.5);
+    int stride = ((h->biWidth * h->biBitCount + 31) / 32) * 4;
+    size_t bits = a.size() - (size_t)stride * (size_t)abs(h->biHeight);
+    CRect box(word.box.left * dpi / 1440, word.box.top * dpi / 1440, word.box.right * dpi / 1440 + 1,
+              word.box.bottom * dpi / 1440 + 1);
+    // The page image is coded again when it is stored: outside the word's
+    // box it differs by the coding's rounding only; inside, the word is gone
+    // (the area is filled).
+    int bpp = h->biBitCount / 8;
+    ASSERT_GE(bpp, 1);
+    double outside = 0, inside = 0;
+    long nOutside = 0, nInside = 0;
+    for (int y = 0; y < abs(h->biHeight); y += 2)
+        for (int x = 0; x < h->biWidth; x += 2)
+        {
+            size_t i = bits + (size_t)y * stride + (size_t)x * bpp;
+            int py = h->biHeight > 0 ? h->biHeight - 1 - y : y;
+            int d = abs((int)a[i] - (int)b[i]);
+            if (box.PtInRect(CPoint(x, py)))
+                inside += d, nInside++;
+            else
+                outside += d, nOutside++;
+        }
+    ASSERT_GT(nInside, 0);
+    EXPECT_LT(outside / nOutside, 2.0);
+    EXPECT_GT(inside / nInside, 8.0);
+}
+
+// An edit to save: the first word of page 1 found and cut.
+void CutAWord(CCodexDoc* pDoc)
+{
+    FindWithDialog("Page");
+    ASSERT_NE(nullptr, pDoc->GetSelection());
+    Command(ID_EDIT_CUT);
+    ASSERT_TRUE(pDoc->IsModified());
+}
+
+TEST_F(Viewer, SavingAReadOnlyFileIsRefusedBeforeAnythingIsCommitted)
+{
+    CutAWord(Doc());
+    ASSERT_TRUE(::SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_READONLY));
+    {
+        // The framework offers Save As for a read-only file; choosing the
+        // same name again (and replacing it) reaches the document's refusal.
+        CMessageBoxProbe probe(IDOK);
+        Command(ID_FILE_SAVE);
+        ASSERT_FALSE(probe.Seen().empty());
+        EXPECT_EQ("Save As", probe.Seen().front().caption);
+        EXPECT_NE(std::string::npos, probe.Seen().back().text.find("read-only"));
+        EXPECT_NE(std::string::npos, probe.Seen().back().text.find("viewer.quire"));
+    }
+    EXPECT_TRUE(m_pDoc->IsModified());
+    EXPECT_EQ(1, Doc()->GetUndoList().GetCount());   // nothing was committed
+    m_pDoc->SetModifiedFlag(FALSE);
+    theApp.CloseAllDocuments(TRUE);
+    afxtest::PumpPending();
+    ::SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(ReadAll(SamplePath()) == ReadAll(m_path));
+}
+
+TEST(ViewerSave, AFailedWriteSaysSoAndLeavesTheFileAsItWas)
+{
+    // The document lives in a folder that goes away while it is open (a
+    // network path lost, a removable disk taken out): the save cannot write.
+    char dir[MAX_PATH];
+    ::GetCurrentDirectoryA(MAX_PATH, dir);
+    std::string held = std::string(dir) + "\\held", moved = std::string(dir) + "\\moved";
+    ::CreateDirectoryA(held.c_str(), NULL);
+    std::string path = held + "\\lost.quire";
+    ASSERT_TRUE(::CopyFileA(SamplePath().c_str(), path.c_str(), FALSE));
+    const std::string bytes = ReadAll(path);
+    ASSERT_FALSE(bytes.empty());
+    CCodexDoc* pDoc = (CCodexDoc*)theApp.OpenDocumentFile(path.c_str());
+    ASSERT_NE(nullptr, pDoc);
+    afxtest::PumpPending();
+    CutAWord(pDoc);
+    ASSERT_TRUE(::MoveFileA(held.c_str(), moved.c_str()));
+    {
+        CMessageBoxProbe probe(IDOK);
+        Command(ID_FILE_SAVE);
+        ASSERT_EQ(1u, probe.Seen().size());
+        EXPECT_NE(std::string::npos, probe.Seen()[0].text.find("save"));
+    }
+    EXPECT_TRUE(pDoc->IsModified());
+    ASSERT_TRUE(::MoveFileA(moved.c_str(), held.c_str()));
+    // The document could not hold its file again while it was away, so the
+    // file reads as it was.
+    EXPECT_TRUE(bytes == ReadAll(path));
+    // Nothing is left beside it.
+    WIN32_FIND_DATAA found;
+    int nFiles = 0;
+    HANDLE hFind = ::FindFirstFileA((held + "\\*").c_str(), &found);
+    if (hFind != INVALID_HANDLE_VALUE)
+    {
+        do
+            nFiles += (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        while (::FindNextFileA(hFind, &found));
+        ::FindClose(hFind);
+    }
+    EXPECT_EQ(1, nFiles);
+    // Once the folder is back, the same document saves.
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(pDoc->IsModified());
+    theApp.CloseAllDocuments(TRUE);
+    afxtest::PumpPending();
+    std::string saved = ReadAll(path);
+    EXPECT_FALSE(saved.empty());
+    EXPECT_TRUE(bytes != saved);
+    ASSERT_EQ(0u, Load(path.c_str()));
+    long nPages = 0;
+    GetNumPages(&nPages);
+    EXPECT_EQ(3, nPages);
+    Close();
+}
