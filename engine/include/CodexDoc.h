@@ -1,14 +1,21 @@
-// The document as the engine sees it: the owner of the root, the layers,
-// the undo records, the selection, the caret and the dynamic menu tree, with
-// the teardown order of Engine.h.  What the engine asks of the document's
-// view (current page, zoom, repainting, cursor, popup menus) goes through
-// the virtual view services below, whose defaults are those of a document
-// without a view.
+// The viewer's document: one open Quire document with the opened file and
+// its working copy, the root of the document tree, the layers, the undo
+// records, the selection, the caret and the dynamic menu tree, with the
+// teardown order of Engine.h.  It opens (load, working copy, the hub's
+// behaviours restored into layers, build, first format), formats and
+// repaints through its view, routes events and commands, saves (commit,
+// pages, hub, summary, a new file moved over the old one), copies and cuts
+// to the clipboard and keeps the undo stack.  What the engine asks of the
+// document's view (current page, zoom, repainting, cursor, popup menus)
+// goes through the virtual view services below; without a view they answer
+// as for a document without one.
 #pragma once
 
 #include "Behavior.h"
 #include "EngineLists.h"
+#include <afxwin.h>
 #include <afxcoll.h>
+#include <afxcmn.h>
 
 class CIDEGINodeRoot;
 class CIDEGINodePage;
@@ -17,19 +24,93 @@ class CContextListener;
 class CDToolBar;
 class CImageList;
 class CQuire;
+class CDIB;
 class CManager;
 class CMark;
 class CUndo;
+class CQuire;
+class CDIB;
+class CQuireXMLNode;
+class CCodexView;
 
-class CLASSLIB_API CCodexDoc : public CCmdTarget
+// The hint of a repaint: the area, in the page's device units before
+// scrolling, that the other views invalidate.
+class CLASSLIB_API CUpdateRect : public CObject
 {
-    DECLARE_DYNCREATE(CCodexDoc)
+    DECLARE_DYNAMIC(CUpdateRect)
+public:
+    explicit CUpdateRect(const RECT& rect) : m_rect(rect) {}
+    CRect m_rect;
+};
+
+enum ESelectMode { SELECTMODE_POINT = 1, SELECTMODE_SELECT = 2 };
+
+class CLASSLIB_API CCodexDoc : public CDocument
+{
+    DECLARE_SERIAL(CCodexDoc)
 
 public:
-    enum { MaxUndo = 500 };
+    enum { MaxUndo = 500, DefaultToolBarButtons = 15 };
 
     CCodexDoc();
     virtual ~CCodexDoc();
+
+    // Opening, saving and closing (the framework's document life)
+    virtual BOOL OnNewDocument();
+    virtual BOOL OnOpenDocument(LPCTSTR lpszPathName);
+    virtual BOOL OnSaveDocument(LPCTSTR lpszPathName);
+    virtual void OnCloseDocument();
+    virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
+
+    // Restore of the hub's behaviours into the layers (0: done, else the
+    // document library's code or 5 for a hub that is no TESSARY).
+    UINT Restore();
+    UINT RestoreChildren(CQuireXMLNode* pElement);
+    UINT RestoreSubtree(CQuireXMLNode* pElement);
+    // A new layer for a file that must open for reading (a CFileException
+    // otherwise); it becomes the current layer.
+    CLayer* LoadLayer(CString name, CString path, DWORD colour);
+    void Build();
+    void Format(CSize& dpi, int nForce);
+    void Paint(CDC* pDC);
+    void Move(UINT nPage);
+    // The pages and the hub into the working copy (FALSE: the hub could not
+    // be stored; the user was told).
+    BOOL Save();
+
+    // Leaves the in-place user interface (nothing while not in place).
+    virtual void OnDeactivateUI(BOOL bUndoable);
+
+    // Events of the view (1: handled).
+    int Event(CCodexEvent* pEvent);
+
+    // The document's first view of class CCodexView exactly (lens views,
+    // whose class derives from it, never count); NULL without one.
+    CCodexView* GetView() const;
+    CQuire* GetOpenedFile() const { return m_pOpened; }
+    CImageList* GetThumbnails() { return &m_thumbnails; }
+    CDIB* GetThumbnail(int nPage);
+
+    ESelectMode GetSelectMode() const { return m_eSelectMode; }
+    void SetSelectMode(ESelectMode eMode) { m_eSelectMode = eMode; }
+    CManager* GetSelectionManager() const { return m_pSelectionMan; }
+    CManager* GetEditOCRManager() const { return m_pEditOCRMan; }
+    void RemoveEditOCR(int nCommit);
+
+    CString GetAttr(const char* name);
+    void SetAttr(const char* name, const char* value);
+    void SetAttr(const char* name, int nValue);
+    void SetAttr(const char* name, UINT nValue);
+    void RemoveAttr(const char* name);
+
+    // Clipboard
+    afx_msg void OnEditCopy();
+    afx_msg void OnEditCut();
+    afx_msg void OnUpdateEditCopy(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    afx_msg void OnAnnotationProperties();
+
+    int m_nToolBarButtonCount;   // automation property ToolBarButtonCount
 
     // Tree and pages
     CIDEGINodeRoot* GetRoot() const { return m_pRoot; }
@@ -73,9 +154,6 @@ public:
     CIDEGINodeMenu* GetDynamicMenu() const { return m_pDynamicMenu; }
     const CPtrList& GetAccelerators() const { return m_accelerators; }
 
-    BOOL IsModified() const { return m_bModified; }
-    void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
-
     // View services.
     virtual UINT GetPageNumber();            // current page, 0 without view
     virtual UINT GetPageCount();             // 0 without a working copy
@@ -116,6 +194,32 @@ public:
 
 protected:
     void ReleaseContributions();
+    // The opened file without writing it (it was only read), then the
+    // working copy.
+    void ReleaseFiles();
+    // The system caret of the view at the mark's node (hidden for none).
+    void ShowSystemCaret(CMark* pCaret);
+    void RegisterDocumentCommands();
+    void DeregisterDocumentCommands();
+    // Back to an empty document: a new empty root and opened file, no
+    // working copy.  Whatever an earlier document left goes first.
+    void InitializeDocument();
+    // The hub's document element as the viewer writes it.
+    BOOL WriteHub();
+    void UpdateSummaryForSave();
+    // A copy of the selection over the same marks or rectangle (NULL when
+    // the selection is of no kind that copies).
+    CContextListener* CopySelection();
+    // Puts the bitmap, metafile and text of the copy's area on the clipboard.
+    BOOL CopyToClipboard(CContextListener* pCopy);
+
+    CQuire* m_pOpened;                // owned
+    CQuire* m_pCopy;                  // owned
+    CManager* m_pSelectionMan;        // lent (SYSTEM owns it)
+    CManager* m_pEditOCRMan;          // lent (SYSTEM owns it)
+    CString m_path;
+    CImageList m_thumbnails;          // one 100 x 100 image per page
+    ESelectMode m_eSelectMode;
 
     CIDEGINodeRoot* m_pRoot;
     CAttributes m_attributes;
@@ -130,5 +234,6 @@ protected:
     CPtrList m_accelerators;          // HACCEL, owned by their managers
     CMapPtrToPtr m_contributions;     // manager -> the menu it merged in, owned
     CListUndo m_undo;                 // owned
-    BOOL m_bModified;
+
+    DECLARE_MESSAGE_MAP()
 };

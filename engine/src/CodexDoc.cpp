@@ -1,20 +1,37 @@
 // The document's ownership of the engine's objects: tree, layers, undo
-// records, selection, caret and dynamic menu.
+// records, selection, caret and dynamic menu; events and command routing.
 #include "Engine.h"
 #include "PhaseWalk.h"
+#include <Quire.h>
 
-IMPLEMENT_DYNCREATE(CCodexDoc, CCmdTarget)
+IMPLEMENT_SERIAL(CCodexDoc, CDocument, 1)
+IMPLEMENT_DYNAMIC(CUpdateRect, CObject)
+
+BEGIN_MESSAGE_MAP(CCodexDoc, CDocument)
+    ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
+    ON_COMMAND(ID_EDIT_CUT, OnEditCut)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateEditCopy)
+    ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
+    ON_COMMAND(32810, OnAnnotationProperties)   // registered with the message broker
+END_MESSAGE_MAP()
 
 CCodexDoc::CCodexDoc()
-    : m_pCurrentLayer(NULL), m_pSystemLayer(NULL), m_pGrabOwner(NULL), m_pSelection(NULL),
-      m_pCaret(NULL), m_pDynamicMenu(NULL), m_bModified(FALSE)
+    : m_nToolBarButtonCount(DefaultToolBarButtons), m_pOpened(NULL), m_pCopy(NULL),
+      m_pSelectionMan(NULL), m_pEditOCRMan(NULL), m_eSelectMode(SELECTMODE_POINT),
+      m_pCurrentLayer(NULL), m_pSystemLayer(NULL), m_pGrabOwner(NULL), m_pSelection(NULL),
+      m_pCaret(NULL), m_pDynamicMenu(NULL)
 {
     m_pRoot = new CIDEGINodeRoot(this, &m_attributes, NULL);
+    RegisterDocumentCommands();
 }
 
 CCodexDoc::~CCodexDoc()
 {
     ReleaseContents();
+    ReleaseFiles();
+    DeregisterDocumentCommands();
     if (m_pDynamicMenu != NULL)
     {
         // Its handles are the frame's by now.
@@ -124,6 +141,7 @@ void CCodexDoc::SetSelection(CContextListener* pSelection, CView*)
         Format(0);
         pSelection->Repaint();
     }
+    SetStatusText("");
 }
 
 void CCodexDoc::SetCaret(CMark* pCaret)
@@ -144,6 +162,7 @@ void CCodexDoc::SetCaret(CMark* pCaret)
         if (pCaret->GetNode() != NULL)
             pCaret->GetNode()->Repaint();
     }
+    ShowSystemCaret(pCaret);
 }
 
 void CCodexDoc::SetGrabOwner(CEventListener* pListener)
@@ -333,82 +352,6 @@ void CCodexDoc::RemoveDynamicToolBar(CManager* pManager)
     RecalcFrameLayout();
 }
 
-// ---------------------------------------------------------------------------
-// View services of a document without a view
-
-UINT CCodexDoc::GetPageNumber()
-{
-    return 0;
-}
-
-UINT CCodexDoc::GetPageCount()
-{
-    return 0;
-}
-
-BOOL CCodexDoc::GetViewZoom(CSize&, CSize&)
-{
-    return FALSE;
-}
-
-void CCodexDoc::Repaint(CRect*, long)
-{
-}
-
-void CCodexDoc::Format(int)
-{
-}
-
-void CCodexDoc::SetViewCursor()
-{
-}
-
-CDToolBar* CCodexDoc::GetMainToolBar()
-{
-    return NULL;
-}
-
-void CCodexDoc::RecalcFrameLayout()
-{
-}
-
-CQuire* CCodexDoc::GetWorkingCopy()
-{
-    return NULL;
-}
-
-CString CCodexDoc::GetDocumentPath()
-{
-    return CString();
-}
-
-HWND CCodexDoc::GetViewWindow()
-{
-    return NULL;
-}
-
-CImageList* CCodexDoc::GetThumbnailList()
-{
-    return NULL;
-}
-
-void CCodexDoc::InvalidatePageBar()
-{
-}
-
-void CCodexDoc::SetStatusText(const char*)
-{
-}
-
-void CCodexDoc::SetCurrentCursor(HCURSOR)
-{
-}
-
-UINT CCodexDoc::TrackPopupMenu(HMENU hMenu, CPoint devicePoint, CView*)
-{
-    return TrackMenu(hMenu, devicePoint);
-}
-
 UINT CCodexDoc::TrackMenu(HMENU hMenu, CPoint screenPoint)
 {
     CWnd* pMain = AfxGetMainWnd();
@@ -417,4 +360,68 @@ UINT CCodexDoc::TrackMenu(HMENU hMenu, CPoint screenPoint)
         return 0;
     return (UINT)::TrackPopupMenu(hMenu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
                                   screenPoint.x, screenPoint.y, 0, hOwner, NULL);
+}
+
+// ---------------------------------------------------------------------------
+// Events and commands
+
+int CCodexDoc::Event(CCodexEvent* pEvent)
+{
+    if (m_pRoot == NULL || pEvent == NULL || pEvent->m_pMessage == NULL)
+        return 0;
+    HWND hView = pEvent->m_pView != NULL ? pEvent->m_pView->GetSafeHwnd() : NULL;
+    for (POSITION pos = m_accelerators.GetHeadPosition(); pos != NULL;)
+    {
+        HACCEL hAccel = (HACCEL)m_accelerators.GetNext(pos);
+        if (hView != NULL && ::TranslateAccelerator(hView, hAccel, pEvent->m_pMessage))
+            return 1;
+    }
+    pEvent->m_pNode = pEvent->m_pPoint != NULL ? m_pRoot->FindNode(pEvent->m_pPoint, 4) : NULL;
+    if (m_pGrabOwner != NULL)
+        return m_pGrabOwner->Event(pEvent) ? 1 : 0;
+    UINT nMessage = pEvent->GetMessageCode();
+    if (pEvent->m_pNode == NULL && m_eSelectMode == SELECTMODE_POINT &&
+        (nMessage == WM_LBUTTONDOWN || nMessage == WM_LBUTTONUP))
+    {
+        SetSelection(NULL, NULL);
+        SetCaret(NULL);
+        RemoveEditOCR(1);
+    }
+    if (m_pRoot->Event(pEvent))
+        return 1;
+    if (m_pEditOCRMan != NULL && m_pEditOCRMan->Event(pEvent))
+        return 1;
+    return m_pSelectionMan != NULL && m_pSelectionMan->Event(pEvent) ? 1 : 0;
+}
+
+BOOL CCodexDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (m_pGrabOwner != NULL && m_pGrabOwner->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (m_pSelection != NULL && m_pSelection->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    // Over a snapshot: a handler may add or delete behaviours.
+    CListLayer layers;
+    layers.Copy(m_layers);
+    for (POSITION pos = layers.GetHeadPosition(); pos != NULL;)
+    {
+        CLayer* pLayer = layers.GetNext(pos);
+        if (m_layers.Find(pLayer) == NULL)
+            continue;
+        CBehaviorWalk walk(*pLayer->GetBehaviors());
+        for (int i = 0; i < walk.GetCount(); i++)
+            if (walk[i] != NULL && walk[i]->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+                return TRUE;
+    }
+    return CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CCodexDoc::OnUpdateEditCopy(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pSelection != NULL);
+}
+
+void CCodexDoc::OnUpdateEditUndo(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!m_undo.IsEmpty());
 }

@@ -1,0 +1,4 @@
+// The one application object of Quireview.exe.
+#include "QuireviewApp.h"
+
+CQuireviewApp theApp;

@@ -1,0 +1,17 @@
+# Tests of the viewer program.  A sample document is made once for them
+# (fixture viewer_sample); the in-process test starts the program's own
+# InitInstance and drives it.
+set(_sample_dir ${QUIRE_SCRATCH}/viewer_sample)
+file(MAKE_DIRECTORY ${_sample_dir})
+quire_win_path(_sample_win ${_sample_dir}/sample.quire)
+add_test(NAME viewer_sample
+         COMMAND makesample -bitmaps ${_sample_win} 3 7
+         WORKING_DIRECTORY ${_sample_dir})
+set_tests_properties(viewer_sample PROPERTIES FIXTURES_SETUP viewer_sample)
+
+quire_add_test(viewer_app_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewer_test.cpp ${CMAKE_SOURCE_DIR}/platform/afx/tests/afxtest.cpp
+  LIBS quireview_app)
+target_include_directories(viewer_app_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/afx/tests)
+set_tests_properties(viewer_app_test PROPERTIES FIXTURES_REQUIRED viewer_sample
+                     ENVIRONMENT "QUIRE_SAMPLE=${_sample_win}")

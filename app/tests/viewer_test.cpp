@@ -1,0 +1,329 @@
+// The viewer as a user drives it: the program starts as Quireview.exe
+// starts (its own InitInstance), opens a sample document and is driven by
+// menu commands, keys and the find dialog.  What it did is read back from
+// outside: the view's pixels captured from its window, the clipboard, and
+// the saved file reopened through the document library's flat interface.
+#include "QuireviewApp.h"
+#include "afxtest.h"
+
+#include <CodexView.h>
+#include <Engine.h>
+#include <Frames.h>
+#include <Quire.h>
+#include <QuireFlat.h>
+#include <DIB.h>
+#include <ViewerRes.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <math.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class CTestViewerApp : public CQuireviewApp
+{
+public:
+    // Message boxes of the framework are answered by the tests' hooks.
+    BOOL Start()
+    {
+        AfxWinInit(::GetModuleHandleA(NULL), NULL, (LPTSTR) "", SW_SHOW);
+        m_lpCmdLine = (LPTSTR) "";
+        return InitInstance();
+    }
+};
+
+CTestViewerApp theApp;
+
+std::string SamplePath()
+{
+    const char* p = getenv("QUIRE_SAMPLE");
+    return p != NULL ? p : "";
+}
+
+std::string Copy(const std::string& from, const char* name)
+{
+    char dir[MAX_PATH];
+    ::GetCurrentDirectoryA(MAX_PATH, dir);
+    std::string to = std::string(dir) + "\\" + name;
+    ::SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(::CopyFileA(from.c_str(), to.c_str(), FALSE)) << from;
+    return to;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+CMainFrame* MainFrame()
+{
+    return (CMainFrame*)theApp.m_pMainWnd;
+}
+
+CCodexView* ActiveView()
+{
+    CMDIChildWnd* pChild = MainFrame()->MDIGetActive();
+    CView* pView = pChild != NULL ? pChild->GetActiveView() : NULL;
+    return pView != NULL && pView->IsKindOf(RUNTIME_CLASS(CCodexView)) ? (CCodexView*)pView : NULL;
+}
+
+void Command(UINT nID)
+{
+    MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
+    afxtest::PumpPending();
+}
+
+// A key as the message loop delivers it, with Ctrl held or not.
+void Key(UINT vk, BOOL bCtrl = FALSE)
+{
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    state[VK_CONTROL] = bCtrl ? 0x80 : 0;
+    ::SetKeyboardState(state);
+    CCodexView* pView = ActiveView();
+    ::PostMessageA(pView->m_hWnd, WM_KEYDOWN, vk, 1);
+    ::PostMessageA(pView->m_hWnd, WM_KEYUP, vk, 0xC0000001);
+    afxtest::PumpPending();
+    state[VK_CONTROL] = 0;
+    ::SetKeyboardState(state);
+}
+
+// The view's window as it stands, painted.
+std::unique_ptr<afxtest::Canvas> CaptureView()
+{
+    CCodexView* pView = ActiveView();
+    pView->Invalidate(FALSE);
+    pView->UpdateWindow();
+    return afxtest::Canvas::Capture(pView);
+}
+
+// The words of the current document of the flat interface.
+std::wstring Words(const std::string& path)
+{
+    EXPECT_EQ(0u, Load(path.c_str()));
+    HGLOBAL h = NULL;
+    DWORD size = 0;
+    std::wstring words;
+    if (GetWords(&h, &size) == 0 && h != NULL)
+    {
+        words = (const WCHAR*)::GlobalLock(h);
+        ::GlobalUnlock(h);
+        ::GlobalFree(h);
+    }
+    Close();
+    return words;
+}
+
+// A page's bitmap through the flat interface, as a packed bitmap block.
+std::vector<BYTE> PageBits(const std::string& path, int page)
+{
+    std::vector<BYTE> bits;
+    if (Load(path.c_str()) != 0)
+        return bits;
+    HGLOBAL h = NULL;
+    if (GetPageDIB(page, &h) == 0 && h != NULL)
+    {
+        const BYTE* p = (const BYTE*)::GlobalLock(h);
+        bits.assign(p, p + ::GlobalSize(h));
+        ::GlobalUnlock(h);
+        ::GlobalFree(h);
+    }
+    Close();
+    return bits;
+}
+
+class ViewerEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { ASSERT_TRUE(theApp.Start()); }
+    void TearDown() override
+    {
+        theApp.CloseAllDocuments(FALSE);
+        afxtest::PumpPending();
+        if (theApp.m_pMainWnd != NULL)
+            theApp.m_pMainWnd->DestroyWindow();
+        afxtest::PumpPending();
+        theApp.ExitInstance();
+    }
+};
+
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new ViewerEnvironment);
+
+class Viewer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(SamplePath().empty()) << "QUIRE_SAMPLE names the sample document";
+        m_path = Copy(SamplePath(), "viewer.quire");
+        m_pDoc = theApp.OpenDocumentFile(m_path.c_str());
+        ASSERT_NE(nullptr, m_pDoc);
+        afxtest::PumpPending();
+        ASSERT_NE(nullptr, ActiveView());
+        MainFrame()->MDIMaximize(MainFrame()->MDIGetActive());
+        afxtest::PumpPending();
+    }
+    void TearDown() override
+    {
+        theApp.CloseAllDocuments(TRUE);
+        afxtest::PumpPending();
+    }
+    CCodexDoc* Doc() { return (CCodexDoc*)m_pDoc; }
+
+    std::string m_path;
+    CDocument* m_pDoc = NULL;
+};
+
+} // namespace
+
+TEST_F(Viewer, OpensTheDocumentIntoItsLayersAndShowsPageOne)
+{
+    EXPECT_TRUE(m_pDoc->IsKindOf(RUNTIME_CLASS(CCodexDoc)));
+    CListLayer layers = Doc()->GetLayers();
+    ASSERT_EQ(3, layers.GetCount());
+    EXPECT_STREQ("SYSTEM", layers.GetHead()->GetName());
+    EXPECT_STREQ("PERSONAL", layers.GetTail()->GetName());
+    EXPECT_EQ(layers.GetTail(), Doc()->GetCurrentLayer());
+    EXPECT_EQ(3u, Doc()->GetPageCount());
+    EXPECT_EQ(3, Doc()->GetThumbnails()->GetImageCount());
+    EXPECT_EQ(1u, ActiveView()->GetPageNumber());
+    EXPECT_FALSE(m_pDoc->IsModified());
+}
+
+// The page image as the document library decodes it, at the screen's
+// resolution: the reference the view's pixels are held against.
+struct PageReference
+{
+    std::unique_ptr<afxtest::Canvas> image;
+    CSize size;
+    // Page n of the file decoded at 96 dpi.
+    BOOL Load(const std::string& path, int nPage)
+    {
+        CQuire file;
+        CDIB* pDIB = NULL;
+        BOOL bDone = file.Load(path.c_str()) == 0 && file.GetDIB(nPage, &pDIB, 96) == 0 && pDIB != NULL;
+        if (bDone)
+        {
+            size = pDIB->GetSize();
+            image.reset(new afxtest::Canvas(size.cx, size.cy));
+            CRect all(0, 0, size.cx, size.cy);
+            pDIB->Display(&image->dc, all, all, DIB_RGB_COLORS, SRCCOPY);
+        }
+        delete pDIB;
+        file.Discard();
+        return bDone;
+    }
+    COLORREF At(int x, int y) { return image->At(x, y); }
+};
+
+// Mean absolute difference of the grey levels of a view area and the page
+// image at the same place, over blocks of 8 x 8 view pixels (view pixel
+// (x, y) shows image pixel (x * 100 / zoom, y * 100 / zoom) at 96 dpi):
+// block means do not depend on how the view filters when it scales, and
+// an image at another place or size is still far off.
+double Difference(afxtest::Canvas& view, PageReference& ref, CRect area, int zoom,
+                  CPoint scroll = CPoint(0, 0))
+{
+    auto grey = [](COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3; };
+    double sum = 0;
+    int n = 0;
+    const int B = 8;
+    for (int y0 = area.top; y0 + B <= area.bottom; y0 += B)
+        for (int x0 = area.left; x0 + B <= area.right; x0 += B)
+        {
+            double a = 0, b = 0;
+            for (int y = y0; y < y0 + B; y++)
+                for (int x = x0; x < x0 + B; x++)
+                    a += grey(view.At(x, y));
+            int ix0 = (x0 + scroll.x) * 100 / zoom, iy0 = (y0 + scroll.y) * 100 / zoom;
+            int k = B * 100 / zoom;
+            for (int y = iy0; y < iy0 + k; y++)
+                for (int x = ix0; x < ix0 + k; x++)
+                    b += grey(ref.At(x, y));
+            sum += fabs(a / (B * B) - b / (k * k));
+            n++;
+        }
+    return n > 0 ? sum / n : 255;
+}
+
+TEST_F(Viewer, PagesTurnByCommandAndKey)
+{
+    CCodexView* pView = ActiveView();
+    struct Step
+    {
+        const char* what;
+        UINT nCommand;   // 0: the key
+        UINT vk;
+        BOOL bCtrl;
+        UINT nPage;
+    } steps[] = {
+        {"next page", ID_PAGE_NEXT, 0, FALSE, 2},
+        {"next page", ID_PAGE_NEXT, 0, FALSE, 3},
+        {"next page at the last page does nothing", ID_PAGE_NEXT, 0, FALSE, 3},
+        {"previous page", ID_PAGE_PREVIOUS, 0, FALSE, 2},
+        {"first page", ID_PAGE_FIRST, 0, FALSE, 1},
+        {"previous page at the first page does nothing", ID_PAGE_PREVIOUS, 0, FALSE, 1},
+        {"Ctrl+Page Down", 0, VK_NEXT, TRUE, 2},
+        {"Ctrl+Page Up", 0, VK_PRIOR, TRUE, 1},
+        {"last page", ID_PAGE_LAST, 0, FALSE, 3},
+        {"page 2 by number", ID_PAGE_N_FIRST + 2, 0, FALSE, 2},
+    };
+    for (const Step& s : steps)
+    {
+        if (s.nCommand != 0)
+            Command(s.nCommand);
+        else
+            Key(s.vk, s.bCtrl);
+        EXPECT_EQ(s.nPage, pView->GetPageNumber()) << s.what;
+        EXPECT_EQ(Doc()->GetPage((int)s.nPage), Doc()->GetPage()) << s.what;
+    }
+    EXPECT_FALSE(pView->MoveToPage(4));
+    EXPECT_EQ(2u, pView->GetPageNumber());
+}
+
+TEST_F(Viewer, ViewShowsThePageImageAtItsPlaceAndZoom)
+{
+    CCodexView* pView = ActiveView();
+    PageReference ref;
+    ASSERT_TRUE(ref.Load(SamplePath(), 1));
+    CSize page = ref.size;
+
+    struct Case
+    {
+        UINT nCommand;
+        int zoom;
+    } cases[] = {{ID_ZOOM_100, 100}, {ID_ZOOM_200, 200}, {ID_ZOOM_50, 50}, {ID_ZOOM_100, 100}};
+    for (const Case& c : cases)
+    {
+        Command(c.nCommand);
+        EXPECT_EQ(CSize(c.zoom, c.zoom), pView->GetZoom());
+        // The scroll range is the page at that zoom less the window.
+        CSize total = pView->GetTotalSize();
+        EXPECT_NEAR(page.cx * c.zoom / 100, total.cx, 2) << c.zoom;
+        EXPECT_NEAR(page.cy * c.zoom / 100, total.cy, 2) << c.zoom;
+        std::unique_ptr<afxtest::Canvas> shot = CaptureView();
+        CRect area(0, 0, std::min(shot->cx, (int)total.cx), std::min(shot->cy, (int)total.cy));
+        EXPECT_LT(Difference(*shot, ref, area, c.zoom), 6.0) << "zoom " << c.zoom;
+        // Beyond the page, the view's grey.
+        if (total.cx < shot->cx)
+            EXPECT_EQ(RGB(0x80, 0x80, 0x80), shot->At(shot->cx - 2, 2)) << c.zoom;
+    }
+    // Scrolled down by a page: the image moves with the scroll position.
+    Key(VK_NEXT);
+    CPoint pos = pView->GetScrollPosition();
+    ASSERT_GT(pos.y, 0);
+    std::unique_ptr<afxtest::Canvas> shot = CaptureView();
+    CRect area(0, 0, std::min(shot->cx, (int)page.cx), std::min(shot->cy, (int)(page.cy - pos.y)));
+    EXPECT_LT(Difference(*shot, ref, area, 100, pos), 6.0);
+    // Against the unscrolled image it is not the same picture.
+    EXPECT_GT(Difference(*shot, ref, area, 100), 6.0);
+}
+
