@@ -327,3 +327,186 @@ TEST_F(Viewer, ViewShowsThePageImageAtItsPlaceAndZoom)
     EXPECT_GT(Difference(*shot, ref, area, 100), 6.0);
 }
 
+
+// Words of the sample's pages as its maker listed them (page n: line n).
+std::vector<std::vector<std::string>> SampleWords()
+{
+    std::string path = SamplePath() + ".txt";
+    std::ifstream in(path);
+    std::vector<std::vector<std::string>> pages;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::vector<std::string> words;
+        std::istringstream s(line);
+        std::string w;
+        while (s >> w)
+        {
+            while (!w.empty() && ispunct((unsigned char)w.back()))
+                w.pop_back();
+            words.push_back(w);
+        }
+        pages.push_back(words);
+    }
+    return pages;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = (char)tolower((unsigned char)c);
+    return s;
+}
+
+// A word of page 2 that page 1 does not hold, and its first box on page 2 in
+// document units (from the sample's list of boxes).
+struct SampleWord
+{
+    std::string text;
+    CRect box;
+};
+
+SampleWord WordOnlyOnPage2()
+{
+    std::vector<std::vector<std::string>> pages = SampleWords();
+    SampleWord found;
+    if (pages.size() < 2)
+        return found;
+    for (const std::string& w : pages[1])
+    {
+        if (w.size() < 5)
+            continue;
+        BOOL bOnPage1 = FALSE;
+        for (const std::string& v : pages[0])
+            bOnPage1 |= Lower(v) == Lower(w);
+        if (!bOnPage1)
+        {
+            found.text = w;
+            break;
+        }
+    }
+    std::ifstream in(SamplePath() + ".boxes");
+    std::string line;
+    while (std::getline(in, line))
+    {
+        int page = 0, l = 0, t = 0, r = 0, b = 0;
+        char word[64] = "";
+        std::istringstream s(line);
+        std::string rest;
+        s >> page >> l >> t >> r >> b;
+        std::string last;
+        while (s >> rest)
+            last = rest;
+        while (!last.empty() && ispunct((unsigned char)last.back()))
+            last.pop_back();
+        (void)word;
+        if (page == 2 && last == found.text && found.box.IsRectEmpty())
+            found.box = CRect(l, t, r, b);
+    }
+    return found;
+}
+
+// Finds text with the find dialog, as a user types it and presses Find Next.
+void FindWithDialog(const std::string& text)
+{
+    Command(ID_EDIT_FIND);
+    HWND hDialog = ::FindWindowA(NULL, "Find");
+    ASSERT_NE((HWND)NULL, hDialog);
+    ::SetDlgItemTextA(hDialog, 0x480, text.c_str());
+    ::SendMessageA(hDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   (LPARAM)::GetDlgItem(hDialog, IDOK));
+    afxtest::PumpPending();
+    if (::IsWindow(hDialog))
+        ::SendMessageA(hDialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                       (LPARAM)::GetDlgItem(hDialog, IDCANCEL));
+    afxtest::PumpPending();
+}
+
+std::string ClipboardText()
+{
+    std::string text;
+    if (!::OpenClipboard(NULL))
+        return text;
+    HANDLE h = ::GetClipboardData(CF_TEXT);
+    if (h != NULL)
+    {
+        text = (const char*)::GlobalLock(h);
+        ::GlobalUnlock(h);
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+TEST_F(Viewer, FindCopyCutUndoAgainAndSaveThenTheFileHoldsTheEdit)
+{
+    SampleWord word = WordOnlyOnPage2();
+    ASSERT_FALSE(word.text.empty());
+    ASSERT_FALSE(word.box.IsRectEmpty());
+    std::wstring before = Words(SamplePath());
+    CCodexView* pView = ActiveView();
+
+    // Found on page 2 in lower case: the view turns there and selects it.
+    FindWithDialog(Lower(word.text));
+    EXPECT_EQ(2u, pView->GetPageNumber());
+    ASSERT_NE(nullptr, Doc()->GetSelection());
+    EXPECT_EQ(word.text, std::string(Doc()->GetSelection()->GetText()));
+
+    // Copy: the word's text, a bitmap and a metafile of its area.
+    ::OpenClipboard(NULL);
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    Command(ID_EDIT_COPY);
+    EXPECT_EQ(word.text, ClipboardText());
+    ASSERT_TRUE(::OpenClipboard(NULL));
+    HANDLE hDIB = ::GetClipboardData(CF_DIB);
+    ASSERT_NE((HANDLE)NULL, hDIB);
+    BITMAPINFOHEADER* pHeader = (BITMAPINFOHEADER*)::GlobalLock(hDIB);
+    EXPECT_EQ(40u, pHeader->biSize);
+    EXPECT_EQ(BI_RGB, pHeader->biCompression);
+    CRect rect = Doc()->GetSelection()->GetRect();
+    EXPECT_EQ(rect.Width(), pHeader->biWidth);
+    EXPECT_EQ(rect.Height(), pHeader->biHeight);
+    EXPECT_GE(::GlobalSize(hDIB), 40u + pHeader->biSizeImage);
+    ::GlobalUnlock(hDIB);
+    EXPECT_TRUE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
+    ::CloseClipboard();
+    EXPECT_FALSE(m_pDoc->IsModified());
+
+    // Cut, undo it, cut again: one cut is left and the document is modified.
+    Command(ID_EDIT_CUT);
+    EXPECT_TRUE(m_pDoc->IsModified());
+    EXPECT_EQ(1, Doc()->GetUndoList().GetCount());
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(0, Doc()->GetUndoList().GetCount());
+    // The word is still selected: cutting it again does the edit again.
+    ASSERT_NE(nullptr, Doc()->GetSelection());
+    EXPECT_EQ(word.text, std::string(Doc()->GetSelection()->GetText()));
+    Command(ID_EDIT_CUT);
+    EXPECT_EQ(1, Doc()->GetUndoList().GetCount());
+
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(m_pDoc->IsModified());
+    EXPECT_EQ(0, Doc()->GetUndoList().GetCount());
+    theApp.CloseAllDocuments(TRUE);
+    afxtest::PumpPending();
+
+    // The saved file: the word is gone from its text, and nothing else.
+    std::wstring after = Words(m_path);
+    std::wstring w(word.text.begin(), word.text.end());
+    size_t at = before.find(w);
+    ASSERT_NE(std::wstring::npos, at);
+    auto count = [&](const std::wstring& text) {
+        int n = 0;
+        for (size_t i = text.find(w); i != std::wstring::npos; i = text.find(w, i + 1))
+            n++;
+        return n;
+    };
+    // Its first place on page 2 is gone with its separator; the rest stands.
+    EXPECT_EQ(count(before) - 1, count(after));
+    ASSERT_EQ(before.size() - w.size() - 1, after.size());
+    EXPECT_EQ(before.substr(0, at), after.substr(0, at));
+    EXPECT_EQ(before.substr(at + w.size() + 1), after.substr(at));
+    // Pages 1 and 3 are as they were.
+    EXPECT_EQ(PageBits(SamplePath(), 1), PageBits(m_path, 1));
+    EXPECT_EQ(PageBits(SamplePath(), 3), PageBits(m_path, 3));
+}

@@ -177,6 +177,8 @@ BOOL CCodexDoc::CopyToClipboard(CContextListener* pCopy)
     memory.SelectObject(pOld);
     HGLOBAL hDIB = PackedBitmap(memory.GetSafeHdc(), (HBITMAP)bitmap.GetSafeHandle(), area.Width(),
                                 area.Height());
+    // The separator after the last word is no part of the selection.
+    text.TrimRight();
     HGLOBAL hText = text.IsEmpty() ? NULL : TextBlock(text);
     HGLOBAL hUnicode = text.IsEmpty() ? NULL : UnicodeTextBlock(text);
     BOOL bDone = FALSE;
