@@ -1,6 +1,8 @@
 // The document view: double-buffered drawing, zoom and scrolling, paging,
 // events into the document, context menu, keys, find and printing.
 #include "CodexView.h"
+#include "PageWnd.h"
+#include "PrintDialogCustom.h"
 #include "Engine.h"
 #include "ClassLib.h"
 #include "ClassLibMessages.h"
@@ -572,7 +574,14 @@ void CCodexView::OnInitialUpdate()
         return;
     pDoc->Format(1);
     if (m_pPageBar != NULL && m_pPageBar->GetSafeHwnd() != NULL)
+    {
+        CImageList* pThumbnails = pDoc->GetThumbnailList();
+        if (m_pPageBar->IsKindOf(RUNTIME_CLASS(CPageWnd)) && pThumbnails != NULL &&
+            pThumbnails->GetSafeHandle() != NULL &&
+            (UINT)pThumbnails->GetImageCount() == pDoc->GetPageCount())
+            ((CPageWnd*)m_pPageBar)->InitControl(pThumbnails);
         m_pPageBar->Invalidate(FALSE);
+    }
     // One page: no page bar.
     CSplitterWnd* pSplitter = GetParentSplitter(this, FALSE);
     if (pSplitter != NULL && pSplitter->GetColumnCount() == 2 && pDoc->GetPageCount() == 1 &&
@@ -1021,6 +1030,27 @@ BOOL CCodexView::OnPreparePrinting(CPrintInfo* pInfo)
     UINT nPages = pDoc != NULL ? pDoc->GetPageCount() : 0;
     pInfo->SetMinPage(1);
     pInfo->SetMaxPage(nPages > 0 ? nPages : 1);
+    if (!pInfo->m_bPreview)
+    {
+        CPrintDialogCustom* pDialog = new CPrintDialogCustom(
+            FALSE, PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE | PD_DISABLEPRINTTOFILE |
+                       PD_HIDEPRINTTOFILE,
+            this);
+        pDialog->m_pd.nMinPage = 1;
+        pDialog->m_pd.nMaxPage = (WORD)(nPages > 0 ? nPages : 1);
+        pDialog->m_pd.nFromPage = 1;
+        pDialog->m_pd.nToPage = pDialog->m_pd.nMaxPage;
+        pDialog->UseTemplate();
+        int nBackground = GetBkGrndSetting();
+        pDialog->m_nBackgroundAvailable = nBackground != CPrintDialogCustom::BackgroundNone;
+        pDialog->m_nBackground =
+            nBackground == CPrintDialogCustom::BackgroundNone ? 0 : nBackground;
+        pDialog->m_nPrintWhat = GetDisplay() != 1 ? CPrintDialogCustom::PrintText
+                                                  : CPrintDialogCustom::PrintImage;
+        pDialog->m_nAnnotations = m_bShowAnnotations ? 1 : 0;
+        delete pInfo->m_pPD;
+        pInfo->m_pPD = pDialog;
+    }
     return DoPreparePrinting(pInfo);
 }
 
