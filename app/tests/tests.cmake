@@ -15,3 +15,16 @@ quire_add_test(viewer_app_test
 target_include_directories(viewer_app_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/afx/tests)
 set_tests_properties(viewer_app_test PROPERTIES FIXTURES_REQUIRED viewer_sample
                      ENVIRONMENT "QUIRE_SAMPLE=${_sample_win}")
+
+# The document as an OLE server in the program's own process, through the
+# test container.  Its start registers the program (this test) as the
+# document's server, as every plain start does: the tests that register the
+# viewer do not run beside it.
+quire_add_test(viewer_ole_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewer_ole_test.cpp ${CMAKE_SOURCE_DIR}/platform/afx/tests/afxtest.cpp
+  LIBS quireview_app olecontainer)
+target_include_directories(viewer_ole_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/afx/tests)
+set_tests_properties(viewer_ole_test PROPERTIES FIXTURES_REQUIRED viewer_sample
+                     ENVIRONMENT "QUIRE_SAMPLE=${_sample_win}"
+                     RESOURCE_LOCK viewer_ole_registration)
+set_tests_properties(viewer_app_test PROPERTIES RESOURCE_LOCK viewer_ole_registration)

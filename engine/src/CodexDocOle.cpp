@@ -126,14 +126,13 @@ void CCodexDoc::Serialize(CArchive& ar)
         BOOL bModified = IsModified();
         BOOL bSaved = OnSaveDocument(temp);
         m_path = path;
-        BOOL bCopied = bSaved && CopyFileToArchive(temp, ar);
+        // The written file is held open by the opened file: let it go.
         if (m_pOpened != NULL)
-        {
             m_pOpened->Discard();
-            if (!m_path.IsEmpty())
-                m_pOpened->Load(m_path);
-        }
+        BOOL bCopied = bSaved && CopyFileToArchive(temp, ar);
         ::DeleteFileA(temp);
+        if (m_pOpened != NULL && !m_path.IsEmpty())
+            m_pOpened->Load(m_path);
         if (!bCopied)
         {
             SetModifiedFlag(bModified);
