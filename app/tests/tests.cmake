@@ -28,3 +28,24 @@ set_tests_properties(viewer_ole_test PROPERTIES FIXTURES_REQUIRED viewer_sample
                      ENVIRONMENT "QUIRE_SAMPLE=${_sample_win}"
                      RESOURCE_LOCK viewer_ole_registration)
 set_tests_properties(viewer_app_test PROPERTIES RESOURCE_LOCK viewer_ole_registration)
+
+# Across processes: the viewer registers itself with its own switch (the
+# fixture, whose cleanup removes the registration and checks that it is
+# gone) and COM starts it for the test container.
+quire_win_path(_viewer_win ${QUIRE_BIN_DIR}/Quireview.exe)
+quire_add_test(viewer_oleserver_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewer_oleserver_test.cpp LIBS olecontainer
+  ARGS --gtest_filter=-Unregistered.*)
+add_dependencies(viewer_oleserver_test Quireview)
+add_test(NAME viewer_register COMMAND ${QUIRE_WINE_RUN} $<TARGET_FILE:Quireview> /regserver)
+add_test(NAME viewer_unregister
+         COMMAND sh -c "\"$0\" \"$1\" /unregserver && \"$0\" \"$2\" --gtest_filter=Unregistered.*"
+                 ${QUIRE_WINE_RUN} $<TARGET_FILE:Quireview> $<TARGET_FILE:viewer_oleserver_test>
+         WORKING_DIRECTORY ${QUIRE_SCRATCH}/viewer_oleserver_test)
+set_tests_properties(viewer_register PROPERTIES FIXTURES_SETUP viewer_server)
+set_tests_properties(viewer_unregister PROPERTIES FIXTURES_CLEANUP viewer_server)
+set_tests_properties(viewer_oleserver_test PROPERTIES
+                     FIXTURES_REQUIRED "viewer_server;viewer_sample"
+                     ENVIRONMENT "QUIRE_SAMPLE=${_sample_win};QUIRE_VIEWER=${_viewer_win}")
+set_tests_properties(viewer_register viewer_unregister viewer_oleserver_test PROPERTIES
+                     RESOURCE_LOCK viewer_ole_registration)
