@@ -49,3 +49,9 @@ set_tests_properties(viewer_oleserver_test PROPERTIES
                      ENVIRONMENT "QUIRE_SAMPLE=${_sample_win};QUIRE_VIEWER=${_viewer_win}")
 set_tests_properties(viewer_register viewer_unregister viewer_oleserver_test PROPERTIES
                      RESOURCE_LOCK viewer_ole_registration)
+# What the container stored, read by an outside reader (olefile).
+quire_add_host_test(viewer_embedding_interop
+  COMMAND ${QUIRE_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/check_embedding.py
+          ${QUIRE_SCRATCH}/viewer_oleserver_test/embedded.stg ${_sample_dir}/sample.quire)
+set_tests_properties(viewer_oleserver_test PROPERTIES FIXTURES_SETUP viewer_embedding)
+set_tests_properties(viewer_embedding_interop PROPERTIES FIXTURES_REQUIRED viewer_embedding)
