@@ -15,3 +15,11 @@ quire_add_test(viewer_app_test
 target_include_directories(viewer_app_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/afx/tests)
 set_tests_properties(viewer_app_test PROPERTIES FIXTURES_REQUIRED "viewer_sample;message_component"
                      ENVIRONMENT "QUIRE_SAMPLE=${_sample_win}")
+
+# The viewer on a real (virtual) screen: Xvfb, a prefix with Wine's normal
+# display driver, the screen captured from the X side.
+quire_add_host_test(viewer_screen
+  COMMAND xvfb-run -a -s "-screen 0 1024x768x24" ${QUIRE_PYTHON}
+          ${CMAKE_CURRENT_LIST_DIR}/viewer_screen.py ${CMAKE_SOURCE_DIR}/tools/wine-prefix
+          ${CMAKE_BINARY_DIR}/screenprefix ${QUIRE_BIN_DIR} ${_sample_dir}/sample.quire)
+set_tests_properties(viewer_screen PROPERTIES FIXTURES_REQUIRED viewer_sample TIMEOUT 300)
