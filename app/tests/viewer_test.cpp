@@ -230,7 +230,7 @@ struct PageReference
 // (x, y) shows image pixel (x * 100 / zoom, y * 100 / zoom) at 96 dpi):
 // block means do not depend on how the view filters when it scales, and
 // an image at another place or size is still far off.
-double Difference(afxtest::Canvas& view, PageReference& ref, CRect area, int zoom,
+double Difference(afxtest::Canvas& view, PageReference& ref, CRect area, double zoom,
                   CPoint scroll = CPoint(0, 0))
 {
     auto grey = [](COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3; };
@@ -244,8 +244,8 @@ double Difference(afxtest::Canvas& view, PageReference& ref, CRect area, int zoo
             for (int y = y0; y < y0 + B; y++)
                 for (int x = x0; x < x0 + B; x++)
                     a += grey(view.At(x, y));
-            int ix0 = (x0 + scroll.x) * 100 / zoom, iy0 = (y0 + scroll.y) * 100 / zoom;
-            int k = B * 100 / zoom;
+            int ix0 = (int)((x0 + scroll.x) * 100 / zoom), iy0 = (int)((y0 + scroll.y) * 100 / zoom);
+            int k = (int)(B * 100 / zoom + 0.5);
             for (int y = iy0; y < iy0 + k; y++)
                 for (int x = ix0; x < ix0 + k; x++)
                     b += grey(ref.At(x, y));
@@ -603,6 +603,74 @@ TEST_F(Viewer, FindCopyCutUndoRedoAndSaveThenTheFileHoldsTheEdit)
     ASSERT_GT(nInside, 0);
     EXPECT_LT(outside / nOutside, 2.0);
     EXPECT_GT(inside / nInside, 8.0);
+}
+
+// A device context that prints into memory, as a printer's would.
+class CPaperDC : public CDC
+{
+public:
+    explicit CPaperDC(HDC hDC)
+    {
+        Attach(hDC);
+        m_bPrinting = TRUE;
+    }
+    ~CPaperDC() { Detach(); }
+};
+
+TEST_F(Viewer, APageLargerThanThePaperPrintsShrunkAndCentred)
+{
+    // The paper: the screen's resolution and size, so that a page of the
+    // sample at that resolution is taller than the paper.
+    HDC hScreen = ::GetDC(NULL);
+    int cx = ::GetDeviceCaps(hScreen, HORZRES), cy = ::GetDeviceCaps(hScreen, VERTRES);
+    int dpi = ::GetDeviceCaps(hScreen, LOGPIXELSY);
+    ::ReleaseDC(NULL, hScreen);
+    PageReference ref;
+    ASSERT_TRUE(ref.Load(SamplePath(), 1));
+    ASSERT_EQ(96, dpi);
+    ASSERT_GT(ref.size.cy, cy);
+
+    afxtest::Canvas paper(cx, cy);
+    CPaperDC dc(paper.dc.GetSafeHdc());
+    CPrintInfo info;
+    info.m_nCurPage = 1;
+    info.m_rectDraw.SetRect(0, 0, cx, cy);
+    CCodexView* pView = ActiveView();
+    Command(ID_PAGE_NEXT);
+    pView->OnBeginPrinting(&dc, &info);
+    pView->OnPrepareDC(&dc, &info);
+    pView->OnPrint(&dc, &info);
+    pView->OnEndPrinting(&dc, &info);
+    // Printing page 1 left the view where it was.
+    EXPECT_EQ(2u, pView->GetPageNumber());
+
+    double scale = std::min((double)cx / ref.size.cx, (double)cy / ref.size.cy);
+    int w = (int)(ref.size.cx * scale), h = (int)(ref.size.cy * scale);
+    CRect place((cx - w) / 2, (cy - h) / 2, (cx - w) / 2 + w, (cy - h) / 2 + h);
+    // The paper is blank beside the page (to within a pixel's rounding),
+    // and the page shows shrunk in its place.
+    EXPECT_EQ(place.left * cy, paper.Count(CRect(0, 0, place.left, cy), RGB(255, 255, 255)));
+    EXPECT_EQ((cx - place.right - 1) * cy, paper.Count(CRect(place.right + 1, 0, cx, cy), RGB(255, 255, 255)));
+    // (Blank paper there differs by 20 and more.)
+    EXPECT_LT(Difference(paper, ref, place, scale * 100, CPoint(-place.left, -place.top)), 10.0);
+}
+
+TEST(ViewerPrintFit, PagesAreShrunkToThePaperNeverEnlargedAndCentred)
+{
+    struct Case
+    {
+        int w, h, cx, cy;
+        CRect place;
+    } cases[] = {
+        {400, 600, 1000, 1000, CRect(300, 200, 700, 800)},      // smaller: full size
+        {2000, 1000, 1000, 1000, CRect(0, 250, 1000, 750)},     // wider: half size
+        {2550, 3300, 2400, 3150, CRect(0, 22, 2400, 3127)},     // a little larger
+        {1000, 1000, 1000, 1000, CRect(0, 0, 1000, 1000)},
+        {0, 100, 1000, 1000, CRect(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.place, CCodexView::FitPrintedPage(c.w, c.h, c.cx, c.cy))
+            << c.w << "x" << c.h << " on " << c.cx << "x" << c.cy;
 }
 
 // An edit to save: the first word of page 1 found and cut.
