@@ -11,9 +11,9 @@ set_tests_properties(viewer_sample PROPERTIES FIXTURES_SETUP viewer_sample)
 
 quire_add_test(viewer_app_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewer_test.cpp ${CMAKE_SOURCE_DIR}/platform/afx/tests/afxtest.cpp
-  LIBS quireview_app)
+  LIBS quireview_app message_probe)
 target_include_directories(viewer_app_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/afx/tests)
-set_tests_properties(viewer_app_test PROPERTIES FIXTURES_REQUIRED viewer_sample
+set_tests_properties(viewer_app_test PROPERTIES FIXTURES_REQUIRED "viewer_sample;message_component"
                      ENVIRONMENT "QUIRE_SAMPLE=${_sample_win}")
 
 # The document as an OLE server in the program's own process, through the
@@ -55,3 +55,10 @@ quire_add_host_test(viewer_embedding_interop
           ${QUIRE_SCRATCH}/viewer_oleserver_test/embedded.stg ${_sample_dir}/sample.quire)
 set_tests_properties(viewer_oleserver_test PROPERTIES FIXTURES_SETUP viewer_embedding)
 set_tests_properties(viewer_embedding_interop PROPERTIES FIXTURES_REQUIRED viewer_embedding)
+# The viewer on a real (virtual) screen: Xvfb, a prefix with Wine's normal
+# display driver, the screen captured from the X side.
+quire_add_host_test(viewer_screen
+  COMMAND xvfb-run -a -s "-screen 0 1024x768x24" ${QUIRE_PYTHON}
+          ${CMAKE_CURRENT_LIST_DIR}/viewer_screen.py ${CMAKE_SOURCE_DIR}/tools/wine-prefix
+          ${CMAKE_BINARY_DIR}/screenprefix ${QUIRE_BIN_DIR} ${_sample_dir}/sample.quire)
+set_tests_properties(viewer_screen PROPERTIES FIXTURES_REQUIRED viewer_sample TIMEOUT 300)

@@ -426,7 +426,9 @@ TEST_F(Embedded, DamagedContentsAreRefusedAndANewObjectStillWorks)
     // Refused by the load (served in this process at once) or by the run.
     HRESULT hr = olecontainer::LoadObject(m_path.c_str(), m_pSite, &m_pRoot, &m_pObject);
     if (hr == S_OK)
+    {
         EXPECT_NE(S_OK, OleRun(m_pObject));
+    }
     if (m_pObject != NULL)
         olecontainer::CloseObject(m_pObject);
     if (m_pRoot != NULL)

@@ -13,6 +13,7 @@
 #include <QuireFlat.h>
 #include <DIB.h>
 #include <ViewerRes.h>
+#include <MessageBoxProbe.h>
 
 #include <gtest/gtest.h>
 
@@ -229,7 +230,7 @@ struct PageReference
 // (x, y) shows image pixel (x * 100 / zoom, y * 100 / zoom) at 96 dpi):
 // block means do not depend on how the view filters when it scales, and
 // an image at another place or size is still far off.
-double Difference(afxtest::Canvas& view, PageReference& ref, CRect area, int zoom,
+double Difference(afxtest::Canvas& view, PageReference& ref, CRect area, double zoom,
                   CPoint scroll = CPoint(0, 0))
 {
     auto grey = [](COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3; };
@@ -243,8 +244,8 @@ double Difference(afxtest::Canvas& view, PageReference& ref, CRect area, int zoo
             for (int y = y0; y < y0 + B; y++)
                 for (int x = x0; x < x0 + B; x++)
                     a += grey(view.At(x, y));
-            int ix0 = (x0 + scroll.x) * 100 / zoom, iy0 = (y0 + scroll.y) * 100 / zoom;
-            int k = B * 100 / zoom;
+            int ix0 = (int)((x0 + scroll.x) * 100 / zoom), iy0 = (int)((y0 + scroll.y) * 100 / zoom);
+            int k = (int)(B * 100 / zoom + 0.5);
             for (int y = iy0; y < iy0 + k; y++)
                 for (int x = ix0; x < ix0 + k; x++)
                     b += grey(ref.At(x, y));
@@ -314,7 +315,9 @@ TEST_F(Viewer, ViewShowsThePageImageAtItsPlaceAndZoom)
         EXPECT_LT(Difference(*shot, ref, area, c.zoom), 6.0) << "zoom " << c.zoom;
         // Beyond the page, the view's grey.
         if (total.cx < shot->cx)
+        {
             EXPECT_EQ(RGB(0x80, 0x80, 0x80), shot->At(shot->cx - 2, 2)) << c.zoom;
+        }
     }
     // Scrolled down by a page: the image moves with the scroll position.
     Key(VK_NEXT);
@@ -437,7 +440,45 @@ std::string ClipboardText()
     return text;
 }
 
-TEST_F(Viewer, FindCopyCutUndoAgainAndSaveThenTheFileHoldsTheEdit)
+// A key as the message loop takes it: the application's accelerators
+// first, then the window.
+void KeyThroughLoop(UINT vk, BOOL bCtrl)
+{
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    state[VK_CONTROL] = bCtrl ? 0x80 : 0;
+    ::SetKeyboardState(state);
+    HWND hView = ActiveView()->m_hWnd;
+    ::PostMessageA(hView, WM_KEYDOWN, vk, 1);
+    ::PostMessageA(hView, WM_KEYUP, vk, 0xC0000001);
+    MSG msg;
+    while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        if (!theApp.PreTranslateMessage(&msg))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    state[VK_CONTROL] = 0;
+    ::SetKeyboardState(state);
+}
+
+// The mean grey of an area of the view as it shows now.
+double BoxGrey(const CRect& area)
+{
+    std::unique_ptr<afxtest::Canvas> shot = CaptureView();
+    double sum = 0;
+    int n = 0;
+    for (int y = std::max(0L, area.top); y < std::min((long)shot->cy, area.bottom); y++)
+        for (int x = std::max(0L, area.left); x < std::min((long)shot->cx, area.right); x++)
+        {
+            COLORREF c = shot->At(x, y);
+            sum += (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3.0;
+            n++;
+        }
+    return n > 0 ? sum / n : -1;
+}
+
+TEST_F(Viewer, FindCopyCutUndoRedoAndSaveThenTheFileHoldsTheEdit)
 {
     SampleWord word = WordOnlyOnPage2();
     ASSERT_FALSE(word.text.empty());
@@ -472,17 +513,39 @@ TEST_F(Viewer, FindCopyCutUndoAgainAndSaveThenTheFileHoldsTheEdit)
     ::CloseClipboard();
     EXPECT_FALSE(m_pDoc->IsModified());
 
-    // Cut, undo it, cut again: one cut is left and the document is modified.
+    // Cut: the word's place on the view is filled.  Undo (Ctrl+Z, through
+    // the accelerators as the message loop runs them) brings it back, redo
+    // (Ctrl+Y) cuts it again.
+    CRect onView(word.box.left * 96 / 1440, word.box.top * 96 / 1440, word.box.right * 96 / 1440,
+                 word.box.bottom * 96 / 1440);
+    onView.OffsetRect(-pView->GetScrollPosition());
+    double shown = BoxGrey(onView);
     Command(ID_EDIT_CUT);
     EXPECT_TRUE(m_pDoc->IsModified());
     EXPECT_EQ(1, Doc()->GetUndoList().GetCount());
-    Command(ID_EDIT_UNDO);
-    EXPECT_EQ(0, Doc()->GetUndoList().GetCount());
-    // The word is still selected: cutting it again does the edit again.
-    ASSERT_NE(nullptr, Doc()->GetSelection());
-    EXPECT_EQ(word.text, std::string(Doc()->GetSelection()->GetText()));
-    Command(ID_EDIT_CUT);
-    EXPECT_EQ(1, Doc()->GetUndoList().GetCount());
+    double cut = BoxGrey(onView);
+    EXPECT_GT(cut, shown + 20);
+    struct Step
+    {
+        const char* what;
+        UINT vk;
+        int nUndo, nRedo;
+        bool bCut;
+    } steps[] = {
+        {"undo", 'Z', 0, 1, false},
+        {"redo", 'Y', 1, 0, true},
+        {"redo with nothing to redo", 'Y', 1, 0, true},
+        {"undo again", 'Z', 0, 1, false},
+        {"redo again", 'Y', 1, 0, true},
+    };
+    for (const Step& step : steps)
+    {
+        KeyThroughLoop(step.vk, TRUE);
+        EXPECT_EQ(step.nUndo, Doc()->GetUndoList().GetCount()) << step.what;
+        EXPECT_EQ(step.nRedo, Doc()->GetRedoList().GetCount()) << step.what;
+        EXPECT_NEAR(step.bCut ? cut : shown, BoxGrey(onView), 3.0) << step.what;
+    }
+    EXPECT_TRUE(m_pDoc->IsModified());
 
     Command(ID_FILE_SAVE);
     EXPECT_FALSE(m_pDoc->IsModified());
@@ -506,7 +569,193 @@ TEST_F(Viewer, FindCopyCutUndoAgainAndSaveThenTheFileHoldsTheEdit)
     ASSERT_EQ(before.size() - w.size() - 1, after.size());
     EXPECT_EQ(before.substr(0, at), after.substr(0, at));
     EXPECT_EQ(before.substr(at + w.size() + 1), after.substr(at));
-    // Pages 1 and 3 are as they were.
+    // Pages 1 and 3 are as they were; page 2 changed inside the word's box
+    // only.
     EXPECT_EQ(PageBits(SamplePath(), 1), PageBits(m_path, 1));
     EXPECT_EQ(PageBits(SamplePath(), 3), PageBits(m_path, 3));
+    std::vector<BYTE> a = PageBits(SamplePath(), 2), b = PageBits(m_path, 2);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), sizeof(BITMAPINFOHEADER));
+    const BITMAPINFOHEADER* h = (const BITMAPINFOHEADER*)a.data();
+    int dpi = (int)(h->biXPelsPerMeter * 0.0254 + 0.5);
+    int stride = ((h->biWidth * h->biBitCount + 31) / 32) * 4;
+    size_t bits = a.size() - (size_t)stride * (size_t)abs(h->biHeight);
+    CRect box(word.box.left * dpi / 1440, word.box.top * dpi / 1440, word.box.right * dpi / 1440 + 1,
+              word.box.bottom * dpi / 1440 + 1);
+    // The page image is coded again when it is stored: outside the word's
+    // box it differs by the coding's rounding only; inside, the word is gone
+    // (the area is filled).
+    int bpp = h->biBitCount / 8;
+    ASSERT_GE(bpp, 1);
+    double outside = 0, inside = 0;
+    long nOutside = 0, nInside = 0;
+    for (int y = 0; y < abs(h->biHeight); y += 2)
+        for (int x = 0; x < h->biWidth; x += 2)
+        {
+            size_t i = bits + (size_t)y * stride + (size_t)x * bpp;
+            int py = h->biHeight > 0 ? h->biHeight - 1 - y : y;
+            int d = abs((int)a[i] - (int)b[i]);
+            if (box.PtInRect(CPoint(x, py)))
+                inside += d, nInside++;
+            else
+                outside += d, nOutside++;
+        }
+    ASSERT_GT(nInside, 0);
+    EXPECT_LT(outside / nOutside, 2.0);
+    EXPECT_GT(inside / nInside, 8.0);
+}
+
+// A device context that prints into memory, as a printer's would.
+class CPaperDC : public CDC
+{
+public:
+    explicit CPaperDC(HDC hDC)
+    {
+        Attach(hDC);
+        m_bPrinting = TRUE;
+    }
+    ~CPaperDC() { Detach(); }
+};
+
+TEST_F(Viewer, APageLargerThanThePaperPrintsShrunkAndCentred)
+{
+    // The paper: the screen's resolution and size, so that a page of the
+    // sample at that resolution is taller than the paper.
+    HDC hScreen = ::GetDC(NULL);
+    int cx = ::GetDeviceCaps(hScreen, HORZRES), cy = ::GetDeviceCaps(hScreen, VERTRES);
+    int dpi = ::GetDeviceCaps(hScreen, LOGPIXELSY);
+    ::ReleaseDC(NULL, hScreen);
+    PageReference ref;
+    ASSERT_TRUE(ref.Load(SamplePath(), 1));
+    ASSERT_EQ(96, dpi);
+    ASSERT_GT(ref.size.cy, cy);
+
+    afxtest::Canvas paper(cx, cy);
+    CPaperDC dc(paper.dc.GetSafeHdc());
+    CPrintInfo info;
+    info.m_nCurPage = 1;
+    info.m_rectDraw.SetRect(0, 0, cx, cy);
+    CCodexView* pView = ActiveView();
+    Command(ID_PAGE_NEXT);
+    pView->OnBeginPrinting(&dc, &info);
+    pView->OnPrepareDC(&dc, &info);
+    pView->OnPrint(&dc, &info);
+    pView->OnEndPrinting(&dc, &info);
+    // Printing page 1 left the view where it was.
+    EXPECT_EQ(2u, pView->GetPageNumber());
+
+    double scale = std::min((double)cx / ref.size.cx, (double)cy / ref.size.cy);
+    int w = (int)(ref.size.cx * scale), h = (int)(ref.size.cy * scale);
+    CRect place((cx - w) / 2, (cy - h) / 2, (cx - w) / 2 + w, (cy - h) / 2 + h);
+    // The paper is blank beside the page (to within a pixel's rounding),
+    // and the page shows shrunk in its place.
+    EXPECT_EQ(place.left * cy, paper.Count(CRect(0, 0, place.left, cy), RGB(255, 255, 255)));
+    EXPECT_EQ((cx - place.right - 1) * cy, paper.Count(CRect(place.right + 1, 0, cx, cy), RGB(255, 255, 255)));
+    // (Blank paper there differs by 20 and more.)
+    EXPECT_LT(Difference(paper, ref, place, scale * 100, CPoint(-place.left, -place.top)), 10.0);
+}
+
+TEST(ViewerPrintFit, PagesAreShrunkToThePaperNeverEnlargedAndCentred)
+{
+    struct Case
+    {
+        int w, h, cx, cy;
+        CRect place;
+    } cases[] = {
+        {400, 600, 1000, 1000, CRect(300, 200, 700, 800)},      // smaller: full size
+        {2000, 1000, 1000, 1000, CRect(0, 250, 1000, 750)},     // wider: half size
+        {2550, 3300, 2400, 3150, CRect(0, 22, 2400, 3127)},     // a little larger
+        {1000, 1000, 1000, 1000, CRect(0, 0, 1000, 1000)},
+        {0, 100, 1000, 1000, CRect(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.place, CCodexView::FitPrintedPage(c.w, c.h, c.cx, c.cy))
+            << c.w << "x" << c.h << " on " << c.cx << "x" << c.cy;
+}
+
+// An edit to save: the first word of page 1 found and cut.
+void CutAWord(CCodexDoc* pDoc)
+{
+    FindWithDialog("Page");
+    ASSERT_NE(nullptr, pDoc->GetSelection());
+    Command(ID_EDIT_CUT);
+    ASSERT_TRUE(pDoc->IsModified());
+}
+
+TEST_F(Viewer, SavingAReadOnlyFileIsRefusedBeforeAnythingIsCommitted)
+{
+    CutAWord(Doc());
+    ASSERT_TRUE(::SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_READONLY));
+    {
+        // The framework offers Save As for a read-only file; choosing the
+        // same name again (and replacing it) reaches the document's refusal.
+        CMessageBoxProbe probe(IDOK);
+        Command(ID_FILE_SAVE);
+        ASSERT_FALSE(probe.Seen().empty());
+        EXPECT_EQ("Save As", probe.Seen().front().caption);
+        EXPECT_NE(std::string::npos, probe.Seen().back().text.find("read-only"));
+        EXPECT_NE(std::string::npos, probe.Seen().back().text.find("viewer.quire"));
+    }
+    EXPECT_TRUE(m_pDoc->IsModified());
+    EXPECT_EQ(1, Doc()->GetUndoList().GetCount());   // nothing was committed
+    m_pDoc->SetModifiedFlag(FALSE);
+    theApp.CloseAllDocuments(TRUE);
+    afxtest::PumpPending();
+    ::SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(ReadAll(SamplePath()) == ReadAll(m_path));
+}
+
+TEST(ViewerSave, AFailedWriteSaysSoAndLeavesTheFileAsItWas)
+{
+    // The document lives in a folder that goes away while it is open (a
+    // network path lost, a removable disk taken out): the save cannot write.
+    char dir[MAX_PATH];
+    ::GetCurrentDirectoryA(MAX_PATH, dir);
+    std::string held = std::string(dir) + "\\held", moved = std::string(dir) + "\\moved";
+    ::CreateDirectoryA(held.c_str(), NULL);
+    std::string path = held + "\\lost.quire";
+    ASSERT_TRUE(::CopyFileA(SamplePath().c_str(), path.c_str(), FALSE));
+    const std::string bytes = ReadAll(path);
+    ASSERT_FALSE(bytes.empty());
+    CCodexDoc* pDoc = (CCodexDoc*)theApp.OpenDocumentFile(path.c_str());
+    ASSERT_NE(nullptr, pDoc);
+    afxtest::PumpPending();
+    CutAWord(pDoc);
+    ASSERT_TRUE(::MoveFileA(held.c_str(), moved.c_str()));
+    {
+        CMessageBoxProbe probe(IDOK);
+        Command(ID_FILE_SAVE);
+        ASSERT_EQ(1u, probe.Seen().size());
+        EXPECT_NE(std::string::npos, probe.Seen()[0].text.find("save"));
+    }
+    EXPECT_TRUE(pDoc->IsModified());
+    ASSERT_TRUE(::MoveFileA(moved.c_str(), held.c_str()));
+    // The document could not hold its file again while it was away, so the
+    // file reads as it was.
+    EXPECT_TRUE(bytes == ReadAll(path));
+    // Nothing is left beside it.
+    WIN32_FIND_DATAA found;
+    int nFiles = 0;
+    HANDLE hFind = ::FindFirstFileA((held + "\\*").c_str(), &found);
+    if (hFind != INVALID_HANDLE_VALUE)
+    {
+        do
+            nFiles += (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        while (::FindNextFileA(hFind, &found));
+        ::FindClose(hFind);
+    }
+    EXPECT_EQ(1, nFiles);
+    // Once the folder is back, the same document saves.
+    Command(ID_FILE_SAVE);
+    EXPECT_FALSE(pDoc->IsModified());
+    theApp.CloseAllDocuments(TRUE);
+    afxtest::PumpPending();
+    std::string saved = ReadAll(path);
+    EXPECT_FALSE(saved.empty());
+    EXPECT_TRUE(bytes != saved);
+    ASSERT_EQ(0u, Load(path.c_str()));
+    long nPages = 0;
+    GetNumPages(&nPages);
+    EXPECT_EQ(3, nPages);
+    Close();
 }

@@ -138,6 +138,7 @@ public:
     afx_msg void OnEditCut();
     afx_msg void OnUpdateEditCopy(CCmdUI* pCmdUI);
     afx_msg void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateEditRedo(CCmdUI* pCmdUI);
     afx_msg void OnAnnotationProperties();
 
     int m_nToolBarButtonCount;   // automation property ToolBarButtonCount
@@ -173,7 +174,11 @@ public:
     BOOL RemoveUndo(CEventListener* pOwner);
     void FlushUndo();
     void OnEditUndo();
+    // Does again what the last undo took back; a new edit drops what is
+    // left to redo.
+    void OnEditRedo();
     const CListUndo& GetUndoList() const { return m_undo; }
+    const CListUndo& GetRedoList() const { return m_redo; }
 
     // Dynamic menu: the frame's menu merged with the tool managers' menus.
     // On entry hMenu is the frame's menu, on return the merged menu.
@@ -264,6 +269,7 @@ protected:
     CPtrList m_accelerators;          // HACCEL, owned by their managers
     CMapPtrToPtr m_contributions;     // manager -> the menu it merged in, owned
     CListUndo m_undo;                 // owned
+    CListUndo m_redo;                 // owned: records undone, newest first
 
     // In place: the view's splitter or frame moved into the in-place frame,
     // its parent before, and the view's styles before.

@@ -17,6 +17,9 @@ public:
 
     // Performs the undo; TRUE when done.
     virtual BOOL Do();
+    // After Do: TRUE when the record now takes back what Do did (it then
+    // serves as the redo of the undo, and the other way round).
+    virtual BOOL CanRedo() const;
     // The object the record belongs to: its record goes when it goes.
     virtual CEventListener* GetOwner();
     // The owner is being destroyed: the record lets go of it (and must not
@@ -34,7 +37,7 @@ public:
     // What the edit was.  By state: an attached listener was added, a
     // detached one removed (whether it is shown says nothing: the view hides
     // every listener while annotations are hidden).
-    enum { ByState = 0, Hidden = 1 };
+    enum { ByState = 0, Hidden = 1, Shown = 2 };
 
     CUndoCListener();
     explicit CUndoCListener(CContextListener* pListener, int nEdit = ByState);
@@ -43,6 +46,7 @@ public:
     CContextListener* GetListener() const { return m_pListener; }
 
     virtual BOOL Do();
+    virtual BOOL CanRedo() const;
     virtual CEventListener* GetOwner();
     virtual void ForgetOwner();
 
@@ -64,13 +68,15 @@ public:
 
     const CString& GetPreviousText() const { return m_strText; }
 
-    // Gives the leaf its previous text; a record of an empty text does
-    // nothing.
+    // Gives the leaf its previous text and keeps the one it replaced, for
+    // the redo; a record of an empty text does nothing.
     virtual BOOL Do();
+    virtual BOOL CanRedo() const;
     virtual CEventListener* GetOwner();
     virtual void ForgetOwner();
 
 protected:
     CIDEGLeafText* m_pLeaf;
     CString m_strText;
+    BOOL m_bDone;
 };

@@ -14,6 +14,8 @@ BEGIN_MESSAGE_MAP(CCodexDoc, COleServerDoc)
     ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateEditCopy)
     ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
     ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
+    ON_COMMAND(ID_EDIT_REDO, OnEditRedo)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, OnUpdateEditRedo)
     ON_COMMAND(32810, OnAnnotationProperties)   // registered with the message broker
 END_MESSAGE_MAP()
 
@@ -184,6 +186,16 @@ void CCodexDoc::AddUndo(CUndo* pRecord)
     if (pRecord == NULL)
         return;
     POSITION pos = m_undo.Find(pRecord);
+    // A new edit: what was undone before it can no longer be redone.  A
+    // listener the new record is about now belongs to that record only.
+    if (pos == NULL)
+        while (!m_redo.IsEmpty())
+        {
+            CUndo* pUndone = m_redo.RemoveHead();
+            if (pUndone->GetOwner() != NULL && pUndone->GetOwner() == pRecord->GetOwner())
+                pUndone->ForgetOwner();
+            delete pUndone;
+        }
     if (pos != NULL)
         m_undo.RemoveAt(pos);
     else if (m_undo.GetCount() >= MaxUndo)
@@ -207,18 +219,23 @@ BOOL CCodexDoc::RemoveUndo(CEventListener* pOwner)
 {
     if (pOwner == NULL)
         return FALSE;
-    POSITION pos = m_undo.GetHeadPosition();
-    while (pos != NULL)
+    CListUndo* lists[2] = { &m_undo, &m_redo };
+    for (CListUndo* pList : lists)
     {
-        POSITION cur = pos;
-        CUndo* pRecord = m_undo.GetNext(pos);
-        if (pRecord->GetOwner() == pOwner)
+        POSITION pos = pList->GetHeadPosition();
+        while (pos != NULL)
         {
-            m_undo.RemoveAt(cur);
-            // The owner is going away: the record must not delete it again.
-            pRecord->ForgetOwner();
-            delete pRecord;
-            return TRUE;
+            POSITION cur = pos;
+            CUndo* pRecord = pList->GetNext(pos);
+            if (pRecord->GetOwner() == pOwner)
+            {
+                pList->RemoveAt(cur);
+                // The owner is going away: the record must not delete it
+                // again.
+                pRecord->ForgetOwner();
+                delete pRecord;
+                return TRUE;
+            }
         }
     }
     return FALSE;
@@ -228,6 +245,8 @@ void CCodexDoc::FlushUndo()
 {
     while (!m_undo.IsEmpty())
         delete m_undo.RemoveHead();
+    while (!m_redo.IsEmpty())
+        delete m_redo.RemoveHead();
 }
 
 void CCodexDoc::OnEditUndo()
@@ -239,7 +258,31 @@ void CCodexDoc::OnEditUndo()
         return;
     CUndo* pRecord = m_undo.RemoveHead();
     pRecord->Do();
-    delete pRecord;
+    if (pRecord->CanRedo())
+        m_redo.AddHead(pRecord);
+    else
+        delete pRecord;
+}
+
+void CCodexDoc::OnEditRedo()
+{
+    CIDEGINodePage* pPage = GetPage();
+    if (pPage != NULL)
+        pPage->SetCaptureOwner(NULL);
+    if (m_redo.IsEmpty())
+        return;
+    CUndo* pRecord = m_redo.RemoveHead();
+    pRecord->Do();
+    SetModifiedFlag();
+    if (!pRecord->CanRedo())
+    {
+        delete pRecord;
+        return;
+    }
+    // Back on the undo list as the newest edit, keeping the rest to redo.
+    if (m_undo.GetCount() >= MaxUndo)
+        delete m_undo.RemoveTail();
+    m_undo.AddHead(pRecord);
 }
 
 // ---------------------------------------------------------------------------
@@ -429,4 +472,9 @@ void CCodexDoc::OnUpdateEditCopy(CCmdUI* pCmdUI)
 void CCodexDoc::OnUpdateEditUndo(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(!m_undo.IsEmpty());
+}
+
+void CCodexDoc::OnUpdateEditRedo(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!m_redo.IsEmpty());
 }

@@ -18,6 +18,11 @@ BOOL CUndo::Do()
     return TRUE;
 }
 
+BOOL CUndo::CanRedo() const
+{
+    return FALSE;
+}
+
 CEventListener* CUndo::GetOwner()
 {
     return NULL;
@@ -62,19 +67,19 @@ BOOL CUndoCListener::Do()
     if (pListener == NULL)
         return FALSE;
     CCodexDoc* pDoc = pListener->GetDocument();
-    if (pListener->IsAttached() && m_nEdit == Hidden)
+    if (pListener->IsAttached() && (m_nEdit == Hidden || m_nEdit == Shown))
     {
-        pListener->Show(TRUE);
+        pListener->Show(m_nEdit == Hidden);
         pListener->Repaint();
+        m_nEdit = m_nEdit == Hidden ? Shown : Hidden;
     }
     else if (pListener->IsAttached())
     {
-        // It was added (hidden or not with all annotations): it goes.
-        m_pListener = NULL;
+        // It was added (hidden or not with all annotations): it goes, and
+        // is this record's, detached, until a redo attaches it again.
         pListener->Remove();
         if (pDoc != NULL)
             pDoc->SetViewCursor();
-        delete pListener;
     }
     else
     {
@@ -85,13 +90,18 @@ BOOL CUndoCListener::Do()
     return TRUE;
 }
 
+BOOL CUndoCListener::CanRedo() const
+{
+    return m_pListener != NULL;
+}
+
 CUndoEditText::CUndoEditText()
-    : m_pLeaf(NULL)
+    : m_pLeaf(NULL), m_bDone(FALSE)
 {
 }
 
 CUndoEditText::CUndoEditText(CIDEGLeafText* pLeaf)
-    : m_pLeaf(pLeaf)
+    : m_pLeaf(pLeaf), m_bDone(FALSE)
 {
     const char* text = pLeaf != NULL ? pLeaf->GetText() : NULL;
     if (text != NULL)
@@ -117,8 +127,16 @@ BOOL CUndoEditText::Do()
     if (m_pLeaf != NULL && !m_strText.IsEmpty())
     {
         CString text = m_strText;
+        const char* now = m_pLeaf->GetText();
+        m_strText = now != NULL ? now : "";
         m_pLeaf->SetText(text);
         m_pLeaf->Repaint();
+        m_bDone = TRUE;
     }
     return TRUE;
+}
+
+BOOL CUndoEditText::CanRedo() const
+{
+    return m_bDone && m_pLeaf != NULL && !m_strText.IsEmpty();
 }

@@ -207,14 +207,28 @@ TEST(UndoOwnership, RecordsAndTheirListenersNeverDeleteEachOtherTwice)
     tree.pRoot->Commit(&context);
     EXPECT_EQ(Count("cut.~"), 1);
     EXPECT_TRUE(tree.pDoc->GetUndoList().IsEmpty());
-    // Undo right after adding deletes the listener.
+    // Undo right after adding takes the listener off its layer; the redo
+    // record holds it (a redo would attach it again) until a new edit drops
+    // it, which deletes it once.
     CTaggedListener* pAdded = new CTaggedListener("added", *pTreeLayer);
     pAdded->Attach();
     tree.pDoc->AddUndo(new CUndoCListener(pAdded));
     HookLog().clear();
     tree.pDoc->OnEditUndo();
+    EXPECT_EQ(Count("added.~"), 0);
+    EXPECT_FALSE(pAdded->IsAttached());
+    EXPECT_EQ(1, tree.pDoc->GetRedoList().GetCount());
+    tree.pDoc->OnEditRedo();
+    EXPECT_TRUE(pAdded->IsAttached());
+    EXPECT_EQ(1, tree.pDoc->GetUndoList().GetCount());
+    EXPECT_TRUE(tree.pDoc->GetRedoList().IsEmpty());
+    tree.pDoc->OnEditUndo();
+    CTaggedListener* pNext = new CTaggedListener("next", *pTreeLayer);
+    pNext->Attach();
+    tree.pDoc->AddUndo(new CUndoCListener(pNext));
     EXPECT_EQ(Count("added.~"), 1);
-    EXPECT_EQ(pTreeLayer->GetBehaviors()->Find(pAdded), nullptr);
+    EXPECT_TRUE(tree.pDoc->GetRedoList().IsEmpty());
+    tree.pDoc->FlushUndo();
     // A word that goes takes its correction's record along.
     tree.pDoc->AddUndo(new CWordRecord(tree.pWords[3]));
     HookLog().clear();
@@ -223,6 +237,46 @@ TEST(UndoOwnership, RecordsAndTheirListenersNeverDeleteEachOtherTwice)
     EXPECT_EQ(Count("record.~"), 1);
     EXPECT_TRUE(tree.pDoc->GetUndoList().IsEmpty());
     HookLog().clear();
+}
+
+TEST(UndoStack, ACorrectionIsUndoneAndRedoneAndAnEmptyOneIsNotKept)
+{
+    TestTree tree;
+    CIDEGLeafTextNLM* pWord = tree.pWords[0];
+    tree.pDoc->AddUndo(new CUndoEditText(pWord));
+    CString corrected = "alphabet";
+    pWord->SetText(corrected);
+    struct Step
+    {
+        void (CCodexDoc::*command)();
+        const char* text;
+        int nUndo, nRedo;
+    } steps[] = {
+        {&CCodexDoc::OnEditUndo, "alpha", 0, 1},
+        {&CCodexDoc::OnEditRedo, "alphabet", 1, 0},
+        {&CCodexDoc::OnEditRedo, "alphabet", 1, 0},   // nothing left to redo
+        {&CCodexDoc::OnEditUndo, "alpha", 0, 1},
+        {&CCodexDoc::OnEditUndo, "alpha", 0, 1},      // nothing left to undo
+    };
+    for (const Step& step : steps)
+    {
+        (tree.pDoc->*step.command)();
+        EXPECT_STREQ(step.text, pWord->GetText());
+        EXPECT_EQ(step.nUndo, tree.pDoc->GetUndoList().GetCount());
+        EXPECT_EQ(step.nRedo, tree.pDoc->GetRedoList().GetCount());
+    }
+    // The word goes: its record goes with it, from the redo list too.
+    delete tree.pLine1;
+    tree.pLine1 = NULL;
+    EXPECT_TRUE(tree.pDoc->GetRedoList().IsEmpty());
+    // A word that had no text cannot be given it back, so nothing is kept.
+    CIDEGLeafTextNLM* pOther = tree.pWords[2];
+    CString empty;
+    pOther->SetText(empty);
+    tree.pDoc->AddUndo(new CUndoEditText(pOther));
+    tree.pDoc->OnEditUndo();
+    EXPECT_TRUE(tree.pDoc->GetUndoList().IsEmpty());
+    EXPECT_TRUE(tree.pDoc->GetRedoList().IsEmpty());
 }
 
 TEST(UndoStack, AtMost500RecordsNewestFirst)

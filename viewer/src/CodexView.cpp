@@ -12,6 +12,7 @@
 #include <MessageBroker.h>
 #include <UzStatsLog.h>
 #include <afxpriv.h>
+#include <cmath>
 #include <afxext.h>
 #include <mbstring.h>
 #include <algorithm>
@@ -1017,6 +1018,26 @@ CRect CCodexView::FitPrintedPage(int w, int h, int cx, int cy)
     return CRect(x, y, x + w, y + h);
 }
 
+// Playing maps the picture's frame onto the rectangle given; the frame is
+// in hundredths of a millimetre, rounded, and need not be the page (0, 0,
+// w, h) it was painted as.  The rectangle that puts the page itself at
+// place.
+CRect CCodexView::PlayRect(HENHMETAFILE hPicture, int w, int h, const CRect& place)
+{
+    ENHMETAHEADER header;
+    if (w <= 0 || h <= 0 || ::GetEnhMetaFileHeader(hPicture, sizeof(header), &header) == 0 ||
+        header.szlMillimeters.cx <= 0 || header.szlMillimeters.cy <= 0)
+        return place;
+    // The frame in the recording's device pixels.
+    double pxPerUnitX = header.szlDevice.cx / (header.szlMillimeters.cx * 100.0);
+    double pxPerUnitY = header.szlDevice.cy / (header.szlMillimeters.cy * 100.0);
+    double left = header.rclFrame.left * pxPerUnitX, right = header.rclFrame.right * pxPerUnitX;
+    double top = header.rclFrame.top * pxPerUnitY, bottom = header.rclFrame.bottom * pxPerUnitY;
+    double sx = (double)place.Width() / w, sy = (double)place.Height() / h;
+    return CRect((int)std::floor(place.left + left * sx + 0.5), (int)std::floor(place.top + top * sy + 0.5),
+                 (int)std::floor(place.left + right * sx + 0.5), (int)std::floor(place.top + bottom * sy + 0.5));
+}
+
 void CCodexView::DropPrintPicture()
 {
     if (m_hPrintPicture != NULL)
@@ -1106,6 +1127,8 @@ void CCodexView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
         if (picture.CreateEnhanced(pDC, NULL, NULL, NULL))
         {
             picture.SetAttribDC(pDC->m_hAttribDC);
+            // Nothing of the page's paint goes past its edges onto the paper.
+            picture.IntersectClipRect(0, 0, w, h);
             picture.FillSolidRect(0, 0, w, h, kBackground);
             CGraphicsContext context;
             context.m_zoom = m_zoom;
@@ -1124,6 +1147,12 @@ void CCodexView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     if (m_hPrintPicture != NULL)
     {
         CRect place = FitPrintedPage(w, h, cx, cy);
-        ::PlayEnhMetaFile(pDC->GetSafeHdc(), m_hPrintPicture, &place);
+        CRect played = PlayRect(m_hPrintPicture, w, h, place);
+        // A shrunk page is averaged, as on the screen (the default mode
+        // ANDs the scan's pixels into dark noise).
+        int nMode = pDC->SetStretchBltMode(HALFTONE);
+        pDC->SetBrushOrg(0, 0);
+        ::PlayEnhMetaFile(pDC->GetSafeHdc(), m_hPrintPicture, &played);
+        pDC->SetStretchBltMode(nMode);
     }
 }
