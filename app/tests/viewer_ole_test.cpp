@@ -14,6 +14,7 @@
 #include <IDEGText.h>
 #include <InPlaceFrame.h>
 #include <OleContainer.h>
+#include "embedding_support.h"
 #include <QuireFlat.h>
 #include <SpanKinds.h>
 #include <ViewerRes.h>
@@ -27,6 +28,10 @@
 
 using olecontainer::Frame;
 using olecontainer::Site;
+using embedding::ReadContents;
+using embedding::RefLong;
+using embedding::RefString;
+using embedding::RefVariant;
 
 namespace
 {
@@ -82,46 +87,6 @@ std::string Narrow(const std::wstring& w)
     return std::string(w.begin(), w.end());
 }
 
-// A container file whose object "Object" is a Quire document holding these
-// contents, as a container that saved one leaves it.
-void WriteEmbedding(const std::wstring& path, const std::string& contents)
-{
-    IStorage* pRoot = NULL;
-    IStorage* pObject = NULL;
-    IStream* pStream = NULL;
-    ASSERT_EQ(S_OK, StgCreateDocfile(path.c_str(), STGM_CREATE | STGM_READWRITE |
-                                                       STGM_SHARE_EXCLUSIVE, 0, &pRoot));
-    ASSERT_EQ(S_OK, pRoot->CreateStorage(L"Object", STGM_CREATE | STGM_READWRITE |
-                                                        STGM_SHARE_EXCLUSIVE, 0, 0, &pObject));
-    WriteClassStg(pObject, CLSID_QuireDocument);
-    ASSERT_EQ(S_OK, pObject->CreateStream(L"Contents", STGM_CREATE | STGM_READWRITE |
-                                                           STGM_SHARE_EXCLUSIVE, 0, 0, &pStream));
-    ULONG n = 0;
-    pStream->Write(contents.data(), (ULONG)contents.size(), &n);
-    pStream->Release();
-    pObject->Commit(STGC_DEFAULT);
-    pObject->Release();
-    pRoot->Commit(STGC_DEFAULT);
-    pRoot->Release();
-}
-
-// The "Contents" stream of an object's storage.
-std::string ReadContents(IStorage* pObject)
-{
-    std::string bytes;
-    IStream* pStream = NULL;
-    if (pObject != NULL && pObject->OpenStream(L"Contents", NULL, STGM_READ | STGM_SHARE_EXCLUSIVE,
-                                               0, &pStream) == S_OK)
-    {
-        char buffer[65536];
-        ULONG n = 0;
-        while (pStream->Read(buffer, sizeof(buffer), &n) == S_OK && n > 0)
-            bytes.append(buffer, n);
-        pStream->Release();
-    }
-    return bytes;
-}
-
 // The words of a Quire file's bytes, through the flat interface.
 std::wstring WordsOf(const std::string& bytes)
 {
@@ -173,30 +138,6 @@ void Invoke(IDispatch* pDisp, const wchar_t* name, std::vector<VARIANT> args, Ca
     if (V_VT(&result) == VT_ERROR)
         call.sc = V_ERROR(&result);
     ::VariantClear(&result);
-}
-
-VARIANT RefLong(long* p)
-{
-    VARIANT v;
-    V_VT(&v) = VT_BYREF | VT_I4;
-    V_I4REF(&v) = p;
-    return v;
-}
-
-VARIANT RefVariant(VARIANT* p)
-{
-    VARIANT v;
-    V_VT(&v) = VT_BYREF | VT_VARIANT;
-    V_VARIANTREF(&v) = p;
-    return v;
-}
-
-VARIANT RefString(BSTR* p)
-{
-    VARIANT v;
-    V_VT(&v) = VT_BYREF | VT_BSTR;
-    V_BSTRREF(&v) = p;
-    return v;
 }
 
 // The automation members a container calls, where the document's toolbar
@@ -342,7 +283,7 @@ protected:
 
 TEST_F(Embedded, EditsMadeInPlaceAreSavedWithTheContainerAndLoadAgain)
 {
-    WriteEmbedding(m_path, m_sample);
+    embedding::WriteEmbedding(m_path, CLSID_QuireDocument, m_sample);
     ASSERT_NO_FATAL_FAILURE(Reload());
     ASSERT_EQ(S_OK, olecontainer::Activate(m_pObject, m_pSite, OLEIVERB_UIACTIVATE));
     CCodexDoc* pDoc = OnlyDocument();
@@ -403,7 +344,7 @@ TEST_F(Embedded, EditsMadeInPlaceAreSavedWithTheContainerAndLoadAgain)
 
 TEST_F(Embedded, TheItemIsThreeThousandHimetricSquare)
 {
-    WriteEmbedding(m_path, m_sample);
+    embedding::WriteEmbedding(m_path, CLSID_QuireDocument, m_sample);
     ASSERT_NO_FATAL_FAILURE(Reload());
     ASSERT_EQ(S_OK, OleRun(m_pObject));
     SIZEL size = {0, 0};
@@ -422,7 +363,7 @@ TEST_F(Embedded, TheItemIsThreeThousandHimetricSquare)
 
 TEST_F(Embedded, DamagedContentsAreRefusedAndANewObjectStillWorks)
 {
-    WriteEmbedding(m_path, "not a document at all");
+    embedding::WriteEmbedding(m_path, CLSID_QuireDocument, "not a document at all");
     // Refused by the load (served in this process at once) or by the run.
     HRESULT hr = olecontainer::LoadObject(m_path.c_str(), m_pSite, &m_pRoot, &m_pObject);
     if (hr == S_OK)

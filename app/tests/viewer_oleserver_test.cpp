@@ -4,6 +4,7 @@
 // that calls the document's automation members by name.  Nothing of the
 // viewer is linked here: only plain OLE calls through the test container.
 #include <OleContainer.h>
+#include "embedding_support.h"
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,10 @@
 
 using olecontainer::Frame;
 using olecontainer::Site;
+using embedding::ReadContents;
+using embedding::RefLong;
+using embedding::RefString;
+using embedding::RefVariant;
 
 namespace
 {
@@ -133,14 +138,6 @@ TEST_F(OleServer, TheRegistrationNamesTheProgramAndItsDocumentType)
     EXPECT_EQ("Quire.Document", RegValue(".quire"));
 }
 
-VARIANT RefLong(long* p)
-{
-    VARIANT v;
-    V_VT(&v) = VT_BYREF | VT_I4;
-    V_I4REF(&v) = p;
-    return v;
-}
-
 SCODE Method(IDispatch* pDisp, const wchar_t* name, const std::vector<VARIANT>& args)
 {
     VARIANT result;
@@ -202,43 +199,6 @@ TEST_F(OleServer, AClientCallsTheDocumentsMembersByName)
     pDisp->Release();
 }
 
-// A container file whose object is a Quire document with these contents.
-void WriteEmbedding(const std::wstring& path, const std::string& contents)
-{
-    IStorage* pRoot = NULL;
-    IStorage* pObject = NULL;
-    IStream* pStream = NULL;
-    ASSERT_EQ(S_OK, StgCreateDocfile(path.c_str(), STGM_CREATE | STGM_READWRITE |
-                                                       STGM_SHARE_EXCLUSIVE, 0, &pRoot));
-    ASSERT_EQ(S_OK, pRoot->CreateStorage(L"Object", STGM_CREATE | STGM_READWRITE |
-                                                        STGM_SHARE_EXCLUSIVE, 0, 0, &pObject));
-    WriteClassStg(pObject, CLSID_QuireDocument);
-    ASSERT_EQ(S_OK, pObject->CreateStream(L"Contents", STGM_CREATE | STGM_READWRITE |
-                                                           STGM_SHARE_EXCLUSIVE, 0, 0, &pStream));
-    ULONG n = 0;
-    pStream->Write(contents.data(), (ULONG)contents.size(), &n);
-    pStream->Release();
-    pObject->Commit(STGC_DEFAULT);
-    pObject->Release();
-    pRoot->Commit(STGC_DEFAULT);
-    pRoot->Release();
-}
-
-std::string ReadContents(IStorage* pObject)
-{
-    std::string bytes;
-    IStream* pStream = NULL;
-    if (pObject->OpenStream(L"Contents", NULL, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &pStream) !=
-        S_OK)
-        return bytes;
-    char buffer[65536];
-    ULONG n = 0;
-    while (pStream->Read(buffer, sizeof(buffer), &n) == S_OK && n > 0)
-        bytes.append(buffer, n);
-    pStream->Release();
-    return bytes;
-}
-
 bool Logged(const Site& site, const char* what)
 {
     return std::find(site.m_log.begin(), site.m_log.end(), what) != site.m_log.end();
@@ -254,7 +214,7 @@ TEST_F(OleServer, AContainerEmbedsADocumentActivatesItInPlaceSavesAndReloadsIt)
     wchar_t dir[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, dir);
     std::wstring path = std::wstring(dir) + L"\\embedded.stg";
-    WriteEmbedding(path, sample);
+    embedding::WriteEmbedding(path, CLSID_QuireDocument, sample);
 
     Frame frame;
     ASSERT_TRUE(frame.Create());

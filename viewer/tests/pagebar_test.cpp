@@ -273,11 +273,30 @@ void Click(HWND hDlg, int id)
     ::SendMessageA(::GetDlgItem(hDlg, id), BM_CLICK, 0, 0);
 }
 
+// Takes the test printer out of the prefix again: other tests see a prefix
+// without printers.
+void RemoveTestPrinter()
+{
+    HANDLE hPrinter = NULL;
+    PRINTER_DEFAULTSA pd = {NULL, NULL, PRINTER_ALL_ACCESS};
+    if (::OpenPrinterA((LPSTR)s_szPrinter, &hPrinter, &pd))
+    {
+        ::DeletePrinter(hPrinter);
+        ::ClosePrinter(hPrinter);
+    }
+    ::DeletePrinterDriverExA(NULL, NULL, (LPSTR)s_szPrinter, DPD_DELETE_ALL_FILES, 0);
+}
+
 class PrintDialogTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(EnsureTestPrinter()); }
+    static void SetUpTestSuite() { s_bPrinter = EnsureTestPrinter(); }
+    static void TearDownTestSuite() { RemoveTestPrinter(); }
+    void SetUp() override { ASSERT_TRUE(s_bPrinter) << "no test printer in the prefix"; }
+    static bool s_bPrinter;
 };
+
+bool PrintDialogTest::s_bPrinter = false;
 
 TEST_F(PrintDialogTest, CopiesAreTheDevicesAndTheBackgroundBoxStartsAsThePagesAre)
 {
