@@ -14,6 +14,7 @@
 #include <IDEGText.h>
 #include <InPlaceFrame.h>
 #include <OleContainer.h>
+#include <PageWnd.h>
 #include "embedding_support.h"
 #include <QuireFlat.h>
 #include <SpanKinds.h>
@@ -310,6 +311,20 @@ TEST_F(Embedded, EditsMadeInPlaceAreSavedWithTheContainerAndLoadAgain)
     ASSERT_NE(nullptr, pView);
     EXPECT_TRUE(pView->IsKindOf(RUNTIME_CLASS(CCodexView)));
     EXPECT_EQ(pFrame, pView->GetParentFrame());
+
+    // The document's own frame (hidden while embedded) shows the contents
+    // that came after it was made: its page bar holds the three pages.
+    int nBarItems = -1;
+    for (POSITION pos = pDoc->GetFirstViewPosition(); pos != NULL;)
+    {
+        CCodexView* pOwn = DYNAMIC_DOWNCAST(CCodexView, pDoc->GetNextView(pos));
+        CPageWnd* pPages = pOwn != NULL ? DYNAMIC_DOWNCAST(CPageWnd, pOwn->GetPageBar()) : NULL;
+        COXShortcutList* pList =
+            pPages != NULL ? pPages->GetGroupList(pPages->GetExpandedGroup()) : NULL;
+        if (pList != NULL)
+            nBarItems = pList->GetItemCount();
+    }
+    EXPECT_EQ(3, nBarItems);
 
     // The automation members describe that toolbar while in place.
     ASSERT_NO_FATAL_FAILURE(CheckAutomation(pDoc->GetIDispatch(FALSE), pBar));

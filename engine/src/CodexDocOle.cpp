@@ -9,6 +9,7 @@
 #include "InPlaceFrame.h"
 #include "PhaseWalk.h"
 #include <Quire.h>
+#include <afxpriv.h>
 
 #include <vector>
 
@@ -157,6 +158,14 @@ void CCodexDoc::Serialize(CArchive& ar)
     ::DeleteFileA(temp);
     if (nCode != 0)
         AfxThrowArchiveException(CArchiveException::badIndex);
+    // Views made for the new object before its contents came start again
+    // on the document (sizes, page bar).
+    for (POSITION pos = GetFirstViewPosition(); pos != NULL;)
+    {
+        CView* pView = GetNextView(pos);
+        if (pView != NULL && pView->GetSafeHwnd() != NULL)
+            pView->SendMessage(WM_INITIALUPDATE);
+    }
 }
 
 // ---------------------------------------------------------------------------
