@@ -509,7 +509,12 @@ TEST_F(Viewer, FindCopyCutUndoRedoAndSaveThenTheFileHoldsTheEdit)
     EXPECT_EQ(rect.Height(), pHeader->biHeight);
     EXPECT_GE(::GlobalSize(hDIB), 40u + pHeader->biSizeImage);
     ::GlobalUnlock(hDIB);
-    EXPECT_TRUE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
+    // The same text as UTF-16, converted (not the ANSI bytes relabelled).
+    HANDLE hUnicode = ::GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE((HANDLE)NULL, hUnicode);
+    EXPECT_EQ(std::wstring(word.text.begin(), word.text.end()),
+              std::wstring((const WCHAR*)::GlobalLock(hUnicode)));
+    ::GlobalUnlock(hUnicode);
     ::CloseClipboard();
     EXPECT_FALSE(m_pDoc->IsModified());
 
@@ -603,6 +608,127 @@ TEST_F(Viewer, FindCopyCutUndoRedoAndSaveThenTheFileHoldsTheEdit)
     ASSERT_GT(nInside, 0);
     EXPECT_LT(outside / nOutside, 2.0);
     EXPECT_GT(inside / nInside, 8.0);
+}
+
+TEST_F(Viewer, FindMatchesWordsAcrossLeavesByCaseAndWholeWord)
+{
+    std::vector<std::vector<std::string>> pages = SampleWords();
+    ASSERT_FALSE(pages.empty());
+    ASSERT_GE(pages[0].size(), 3u);
+    const std::string a = pages[0][0], b = pages[0][1], c = pages[0][2];
+    ASSERT_GE(c.size(), 4u);
+    std::string upper = c;
+    for (char& ch : upper)
+        ch = (char)toupper((unsigned char)ch);
+    ASSERT_NE(upper, c) << "the third word has lower-case letters";
+    std::string prefix = c.substr(0, c.size() - 2);
+    struct Case
+    {
+        std::string text;
+        BOOL bMatchCase, bWholeWord, bFound;
+    } cases[] = {
+        {a + " " + b + " " + c, TRUE, TRUE, TRUE},
+        {Lower(a) + " " + b + " " + upper, FALSE, FALSE, TRUE},   // every word ignores case
+        {Lower(a) + " " + b + " " + upper, TRUE, FALSE, FALSE},
+        {a + " " + b + " " + prefix, FALSE, FALSE, TRUE},         // a later word starts a leaf
+        {a + " " + b + " " + prefix, FALSE, TRUE, FALSE},         // ... but is not the whole word
+        {c.substr(1), FALSE, FALSE, TRUE},                        // the first word anywhere in a leaf
+        {c.substr(1), FALSE, TRUE, FALSE},
+        {a + " qqzx", FALSE, FALSE, FALSE},
+    };
+    CCodexView* pView = ActiveView();
+    for (const Case& k : cases)
+    {
+        Doc()->SetSelection(NULL, NULL);
+        CIDEGLeaf* pFirst = NULL;
+        CIDEGLeaf* pLast = NULL;
+        BOOL bFound = pView->FindWords(k.text.c_str(), k.bMatchCase, k.bWholeWord, TRUE, pFirst, pLast);
+        EXPECT_EQ(k.bFound, bFound) << k.text << " case " << k.bMatchCase << " whole " << k.bWholeWord;
+        if (bFound && k.text.find(' ') != std::string::npos)
+        {
+            EXPECT_STREQ(a.c_str(), ((CIDEGLeafText*)pFirst)->GetText()) << k.text;
+            EXPECT_STREQ(c.c_str(), ((CIDEGLeafText*)pLast)->GetText()) << k.text;
+        }
+    }
+}
+
+// Whether a leaf of page n holds its screen bitmap in memory.
+bool HoldsBitmap(CCodexDoc* pDoc, int n)
+{
+    CIDEGINodePage* pPage = pDoc->GetPage(n);
+    if (pPage == NULL)
+        return false;
+    for (CIDEGLeaf* pLeaf = pPage->First(); pLeaf != NULL; pLeaf = pLeaf->Next())
+    {
+        if (pLeaf->IsKindOf(RUNTIME_CLASS(CIDEGLeafDIB)) && ((CIDEGLeafDIB*)pLeaf)->GetScreenDIB() != NULL)
+            return true;
+        if (pLeaf == pPage->Last())
+            break;
+    }
+    return false;
+}
+
+TEST_F(Viewer, OnlyThePageInViewHoldsItsBitmapAndTurningBackShowsItAgain)
+{
+    // A 32-bit process cannot hold many pages of a long document: every
+    // page but the one in view keeps its bitmap on disk only.
+    // (Page 3 of the sample declares no image region, so it has no page
+    // bitmap to show at all.)
+    CCodexView* pView = ActiveView();
+    const UINT pages[] = {2, 3, 1, 3, 2, 1};
+    for (UINT n : pages)
+    {
+        ASSERT_TRUE(pView->MoveToPage(n));
+        CaptureView();   // painted
+        for (int k = 1; k <= 3; k++)
+            EXPECT_EQ(k == (int)n && k != 3, HoldsBitmap(Doc(), k)) << "at page " << n << ", page " << k;
+    }
+    // Back on a page after the others: the page shows as the file holds it.
+    for (int n = 2; n >= 1; n--)
+    {
+        ASSERT_TRUE(pView->MoveToPage(n));
+        PageReference ref;
+        ASSERT_TRUE(ref.Load(SamplePath(), n));
+        std::unique_ptr<afxtest::Canvas> shot = CaptureView();
+        CRect area(0, 0, std::min(shot->cx, (int)ref.size.cx), std::min(shot->cy, (int)ref.size.cy));
+        EXPECT_LT(Difference(*shot, ref, area, 100), 6.0) << "page " << n;
+    }
+}
+
+int s_nMenus;
+LRESULT CALLBACK CountMenus(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* p = (const CWPSTRUCT*)lParam;
+    if (nCode >= 0 && (p->message == WM_INITMENUPOPUP || p->message == WM_ENTERMENULOOP))
+        s_nMenus++;
+    return ::CallNextHookEx(NULL, nCode, wParam, lParam);
+}
+void CALLBACK CloseMenus(HWND, UINT, UINT_PTR, DWORD)
+{
+    ::EndMenu();
+}
+
+TEST_F(Viewer, TheContextMenuOfEmptySpaceIsNone)
+{
+    // At 25 % the page leaves grey space beside it, where no node is.
+    CCodexView* pView = ActiveView();
+    Command(ID_ZOOM_25);
+    CRect client;
+    pView->GetClientRect(&client);
+    CSize total = pView->GetTotalSize();
+    ASSERT_LT(total.cx + 20, client.Width());
+    s_nMenus = 0;
+    HHOOK hHook = ::SetWindowsHookExA(WH_CALLWNDPROC, CountMenus, NULL, ::GetCurrentThreadId());
+    // A menu that did open would be closed again rather than wait.
+    UINT_PTR timer = ::SetTimer(NULL, 0, 200, CloseMenus);
+    CPoint point(total.cx + 10, 10);
+    pView->ClientToScreen(&point);
+    pView->SendMessage(WM_CONTEXTMENU, (WPARAM)pView->m_hWnd, MAKELPARAM(point.x, point.y));
+    ::KillTimer(NULL, timer);
+    ::UnhookWindowsHookEx(hHook);
+    EXPECT_EQ(0, s_nMenus);
+    EXPECT_EQ(1u, pView->GetPageNumber());
+    EXPECT_FALSE(m_pDoc->IsModified());
 }
 
 // A device context that prints into memory, as a printer's would.
