@@ -1,5 +1,7 @@
 // What the annotations laid over one page share.
 #include "AnnotationShared.h"
+#include "AnnPropSheet.h"
+#include "AnnotationPagesRes.h"
 
 namespace annot
 {
@@ -128,5 +130,19 @@ void AutoScroll(CBehavior* pBehavior, CCodexEvent* pEvent)
         return;
     pBehavior->UpdateScrollPosition(pEvent->m_pMessage->pt,
                                     DYNAMIC_DOWNCAST(CScrollView, pEvent->m_pView));
+}
+
+CWnd* ViewWnd(CCodexDoc* pDoc)
+{
+    HWND hView = pDoc != NULL ? pDoc->GetViewWindow() : NULL;
+    return hView != NULL ? CWnd::FromHandle(hView) : NULL;
+}
+
+INT_PTR ShowPropertySheet(CBehavior* pAnnotation, CPropertyPage* pPage)
+{
+    CCodexResourceSwitch resources(pAnnotation->GetRuntimeClass());
+    CAnnPropSheet sheet(IDS_ANNOTATION_SHEET, ViewWnd(pAnnotation->GetDocument()));
+    sheet.AddPage(pPage);
+    return sheet.DoModal();
 }
 }

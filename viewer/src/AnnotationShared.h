@@ -11,6 +11,8 @@
 
 #include <QuireXML.h>
 
+class CPropertyPage;
+
 namespace annot
 {
 // Numbers and texts of the profile other than colours (no application: the
@@ -50,4 +52,10 @@ void CaptureMouse(CCodexEvent* pEvent, CCodexDoc* pDoc);
 void ReleaseMouse();
 void ShowCursor(CCodexDoc* pDoc, LPCSTR lpszCursor);
 void AutoScroll(CBehavior* pBehavior, CCodexEvent* pEvent);
+
+// The document's view window (NULL without one).
+CWnd* ViewWnd(CCodexDoc* pDoc);
+// The annotation sheet with one page, over the view, its texts from the
+// annotation's module: the sheet's answer.
+INT_PTR ShowPropertySheet(CBehavior* pAnnotation, CPropertyPage* pPage);
 }

@@ -1,6 +1,7 @@
 // Arrow and freehand annotations.
 #include "LineAnnotations.h"
 #include "AnnotationShared.h"
+#include "AnnPropSheet.h"
 
 #include <math.h>
 
@@ -22,6 +23,14 @@ int ProfileWidth(const char* lpszSection)
 {
     int n = annot::ProfileInt(lpszSection, "Width", 3);
     return (n >= 1 && n <= kMaxWidth) ? n : 3;
+}
+
+// Screen pixels of a page's width back in 1/96 inch, kept to what a stored
+// line may hold.
+int PixelsToWidth(UINT nPixels, int nScreen)
+{
+    int n = ::MulDiv((int)nPixels, 1440, nScreen * 15);
+    return std::max(1, std::min(n, kMaxWidth));
 }
 
 // A region made anew from a polygon (empty when the polygon is degenerate
@@ -438,6 +447,22 @@ LPCSTR CAnnArrow::HoverCursor(CPoint point)
 
 void CAnnArrow::OnProperties()
 {
+    int nScreen = GetScreenResolution().cx;
+    UINT nShown = (UINT)::MulDiv(m_nWidth * 15, nScreen, 1440);
+    CArrowPropPage page(m_color, nShown, m_wStyle);
+    if (annot::ShowPropertySheet(this, &page) != IDOK)
+        return;
+    if (page.GetColor() != m_color || page.GetWidth() != nShown || page.GetStyle() != m_wStyle)
+    {
+        if (CCodexDoc* pDoc = GetDocument())
+            pDoc->SetModifiedFlag(TRUE);
+        m_color = page.GetColor();
+        m_wStyle = (WORD)(page.GetStyle() & (ARROW_HEAD_END | ARROW_HEAD_START));
+        m_nWidth = PixelsToWidth(page.GetWidth(), nScreen);
+        RecomputeSizes(GetLastZoom().cx, nScreen);
+        UpdateRgn();
+    }
+    Repaint();
 }
 
 // ---------------------------------------------------------------------------
@@ -680,4 +705,18 @@ BOOL CAnnFreehand::IsInside(CIDEG* pNode, int, int nCorners)
 
 void CAnnFreehand::OnProperties()
 {
+    int nScreen = GetScreenResolution().cx;
+    UINT nShown = (UINT)::MulDiv(m_nWidth * 15, nScreen, 1440);
+    CFreehandPropPage page(m_color, nShown);
+    if (annot::ShowPropertySheet(this, &page) != IDOK)
+        return;
+    if (page.GetColor() != m_color || page.GetWidth() != nShown)
+    {
+        if (CCodexDoc* pDoc = GetDocument())
+            pDoc->SetModifiedFlag(TRUE);
+        m_color = page.GetColor();
+        m_nWidth = PixelsToWidth(page.GetWidth(), nScreen);
+        m_nPenWidth = annot::ScaledAtLeastOne(m_nWidth * 15, GetLastZoom().cx, nScreen);
+    }
+    Repaint();
 }

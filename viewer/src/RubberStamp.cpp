@@ -1,6 +1,7 @@
 // The rubber-stamp annotation.
 #include "RubberStamp.h"
 #include "AnnotationShared.h"
+#include "AnnPropSheet.h"
 
 #include <math.h>
 
@@ -287,4 +288,22 @@ void CAnnRubberStamp::DragPointer(CPoint point)
 
 void CAnnRubberStamp::OnProperties()
 {
+    // The page shows the font at zoom 100.
+    LOGFONT shown = m_logFont;
+    CSize zoom = GetZoom();
+    if (zoom.cy > 0)
+        shown.lfHeight = ::MulDiv(m_logFont.lfHeight, 100, zoom.cy);
+    shown.lfEscapement = shown.lfOrientation = m_nAngle;
+    CRubberStampPropPage page(&shown, m_strText, m_color);
+    if (annot::ShowPropertySheet(this, &page) != IDOK)
+        return;
+    if (CCodexDoc* pDoc = GetDocument())
+        pDoc->SetModifiedFlag(TRUE);
+    m_color = page.GetColor();
+    m_strText = page.GetText();
+    LOGFONT chosen;
+    page.GetCurrentFont(&chosen);
+    CClientDC dc(annot::ViewWnd(GetDocument()));
+    SetLogFont(&dc, &chosen);
+    Repaint();
 }

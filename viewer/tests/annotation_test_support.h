@@ -30,6 +30,9 @@ public:
         context.m_lastZoom = m_lastZoom;
         GetRoot()->Format(&context, nForce);
     }
+    // The frame's toolbar that tool managers merge into (NULL: no frame).
+    CDToolBar* GetMainToolBar() override { return m_pMainToolBar; }
+    CDToolBar* m_pMainToolBar = NULL;
 };
 
 // The test tree's two pages (816 x 1056 pixels each at zoom 100) and a
