@@ -76,14 +76,15 @@ public:
     // once. Close writes the summary and then the document as a new file
     // beside the old one, flushed and moved over it, so that a full disk or
     // any other failed write leaves the file as it was and no temporary file
-    // behind. A file that cannot be opened for writing (held by another
-    // handle that denies writing, or not writable for this user) loads
-    // read-only.
+    // behind. Only what changed is written: a document closed as it was
+    // read leaves its file untouched. A file that cannot be opened for
+    // writing (held by another handle that denies writing, or not writable
+    // for this user) loads read-only.
     UINT Create(const char* path);
     UINT Load(const char* path);
-    // Releases everything; writes the summary and the file unless read-only.
-    // Returns 0, or 4 when either could not be written (the file is then as
-    // it was before).
+    // Releases everything; writes the summary if it changed and the file if
+    // the document changed, never when read-only. Returns 0, or 4 when
+    // either could not be written (the file is then as it was before).
     UINT Close();
     // Releases everything without writing: the file stays as it was.
     void Discard();

@@ -163,6 +163,9 @@ public:
     BOOL Load(IStorage* pStorage);
     BOOL Save(IStorage* pStorage);
     int SumCopy(CSummary* pOther);
+    // Whether the values differ from the stream last loaded or saved (always
+    // so after Init or SumCopy).
+    BOOL IsModified();
 
     BOOL SetTitle(LPCTSTR text);
     CString GetTitle() const;
@@ -224,6 +227,7 @@ protected:
     CSummaryPropertySet m_propertySet;
     CSummarySection* m_pSection;
     ULONGLONG m_editStart;
+    std::vector<BYTE> m_stored;    // stream form last loaded or saved; empty for none
 
 private:
     CSummary(const CSummary&);

@@ -232,10 +232,14 @@ BOOL NameBeside(const char* path, CString& temp)
 // The bytes of a compound file in memory. Space the file grows into reads
 // as zeros, as a file's does: the platform's storage leaves parts of its
 // sectors unwritten, and memory of the process must never reach a file.
+// It tells whether its bytes still are those of the file: every way of
+// changing a document (ours, or a caller's writes through a stream or
+// storage it was handed) ends in WriteAt or SetSize; a sector written back
+// as it was does not count.
 class CMemoryLockBytes : public ILockBytes
 {
 public:
-    CMemoryLockBytes() : m_refs(1), m_data(NULL), m_size(0), m_capacity(0) {}
+    CMemoryLockBytes() : m_refs(1), m_data(NULL), m_size(0), m_capacity(0), m_changed(false) {}
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv)
     {
@@ -276,6 +280,8 @@ public:
         if (pWritten != NULL)
             *pWritten = 0;
         ULONGLONG end = offset.QuadPart + cb;
+        if (!m_changed && (end > m_size || memcmp(m_data + offset.QuadPart, pv, cb) != 0))
+            m_changed = true;
         if (end > m_size && !Grow(end))
             return STG_E_MEDIUMFULL;
         memcpy(m_data + offset.QuadPart, pv, cb);
@@ -286,6 +292,8 @@ public:
     STDMETHODIMP Flush() { return S_OK; }
     STDMETHODIMP SetSize(ULARGE_INTEGER size)
     {
+        if (size.QuadPart != m_size)
+            m_changed = true;
         if (size.QuadPart > m_size)
             return Grow(size.QuadPart) ? S_OK : STG_E_MEDIUMFULL;
         m_size = size.QuadPart;
@@ -305,6 +313,9 @@ public:
 
     const BYTE* Data() const { return m_data; }
     DWORD Size() const { return (DWORD)m_size; }
+    // Whether the bytes differ from the file's since it was read or written.
+    bool Changed() const { return m_changed; }
+    void MarkWritten() { m_changed = false; }
 
 private:
     virtual ~CMemoryLockBytes() { free(m_data); }
@@ -334,6 +345,7 @@ private:
     ULONG m_refs;
     BYTE* m_data;
     ULONGLONG m_size, m_capacity;
+    bool m_changed;
 };
 
 // The whole file in memory behind an ILockBytes.
@@ -368,6 +380,7 @@ HRESULT ReadIntoMemory(HANDLE file, ILockBytes** ppBytes)
         }
         at.QuadPart += n;
     }
+    pBytes->MarkWritten();
     *ppBytes = pBytes;
     return S_OK;
 }
@@ -443,7 +456,8 @@ UINT CQuire::Close()
     ReleaseStorageMaps();
     if (m_pRootStorage != NULL)
     {
-        if (!m_bReadOnly && !m_summary.Save(m_pRootStorage))
+        // An unchanged summary stays as the file has it.
+        if (!m_bReadOnly && m_summary.IsModified() && !m_summary.Save(m_pRootStorage))
             result = QUIRE_STORAGE;
         if (FAILED(m_pRootStorage->Commit(STGC_DEFAULT)))
             result = QUIRE_STORAGE;
@@ -477,7 +491,8 @@ UINT CQuire::Save()
             if (p != NULL)
                 p->Commit(STGC_DEFAULT);
         }
-    if (!m_summary.Save(m_pRootStorage) || FAILED(m_pRootStorage->Commit(STGC_DEFAULT)))
+    if ((m_summary.IsModified() && !m_summary.Save(m_pRootStorage))
+        || FAILED(m_pRootStorage->Commit(STGC_DEFAULT)))
         return QUIRE_STORAGE;
     UINT code = WriteBack();
     // Held again after the move; without it the file still is the document's.
@@ -526,11 +541,16 @@ BOOL CQuire::HoldFile()
 
 // The bytes in memory go to a new file beside the old one, flushed, then
 // moved over it. Any failure leaves the old file and removes the new one.
+// Bytes that still are the file's are not written: readers of a document
+// leave its file untouched (contents and time), even where it cannot be
+// written.
 UINT CQuire::WriteBack()
 {
     if (m_pLockBytes == NULL || m_strFile.IsEmpty())
         return QUIRE_OK;
-    const CMemoryLockBytes* bytes = static_cast<const CMemoryLockBytes*>(m_pLockBytes);
+    CMemoryLockBytes* bytes = static_cast<CMemoryLockBytes*>(m_pLockBytes);
+    if (!bytes->Changed())
+        return QUIRE_OK;
     CString temp;
     if (!NameBeside(m_strFile, temp))
         return QUIRE_STORAGE;
@@ -568,6 +588,7 @@ UINT CQuire::WriteBack()
         DeleteFileA(temp);
         return QUIRE_STORAGE;
     }
+    bytes->MarkWritten();
     return QUIRE_OK;
 }
 

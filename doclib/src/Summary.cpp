@@ -66,6 +66,7 @@ ULONGLONG CSummary::Now()
 
 int CSummary::Init()
 {
+    m_stored.clear();
     m_pSection = NULL;
     m_propertySet.Reset();
     m_pSection = m_propertySet.AddSection(FMTID_QuireSummaryInformation);
@@ -98,6 +99,7 @@ int CSummary::Init()
 BOOL CSummary::Load(IStorage* pStorage)
 {
     // Whatever was held before belongs to another file.
+    m_stored.clear();
     m_pSection = NULL;
     m_propertySet.RemoveAll();
     if (pStorage == NULL)
@@ -110,6 +112,10 @@ BOOL CSummary::Load(IStorage* pStorage)
     BOOL ok = m_propertySet.ReadFromStream(pStream);
     pStream->Release();
     m_pSection = m_propertySet.GetSection(FMTID_QuireSummaryInformation);
+    // Kept in our own stream form, so that values read and not changed
+    // compare equal however the file's writer laid them out.
+    if (!ok || !m_propertySet.WriteTo(m_stored))
+        m_stored.clear();
     return ok;
 }
 
@@ -127,7 +133,18 @@ BOOL CSummary::Save(IStorage* pStorage)
     pStream->Release();
     if (ok)
         ok = SUCCEEDED(pStorage->Commit(STGC_DEFAULT));
+    m_stored.clear();
+    if (ok)
+        m_propertySet.WriteTo(m_stored);
     return ok;
+}
+
+BOOL CSummary::IsModified()
+{
+    std::vector<BYTE> now;
+    if (m_stored.empty() || !m_propertySet.WriteTo(now))
+        return TRUE;
+    return now != m_stored;
 }
 
 int CSummary::SumCopy(CSummary* pOther)
@@ -148,6 +165,7 @@ int CSummary::SumCopy(CSummary* pOther)
     ULONG chars = pOther->GetNumChars(), security = pOther->GetSecurity();
     WORD format = pOther->m_propertySet.GetFormatVersion();
 
+    m_stored.clear();
     m_pSection = NULL;
     m_propertySet.Reset();
     m_propertySet.SetFormatVersion(format);

@@ -24,6 +24,7 @@ class CIDEGINodePage;
 class CLayer;
 class CPropertyPage;
 class CQuireXMLNode;
+class CScrollView;
 class CView;
 
 // One window message on its way through the tree; built on the stack by the
@@ -121,6 +122,10 @@ public:
 
     // OPTIONS child with a NAME (and VALUE when not empty) per attribute.
     void SaveOptions(CQuireXMLNode* pElement);
+
+    // Auto-scrolling while a tool drags: one line towards a screen point
+    // that lies outside the view's client area (nothing without a view).
+    void UpdateScrollPosition(POINT screenPoint, CScrollView* pView);
 
     BOOL AreCommandsEnabled() const { return m_bCommandsEnabled; }
     CObList& GetOwnedObjects() { return m_ownedObjects; }

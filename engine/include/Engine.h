@@ -82,6 +82,10 @@
 //  g. A tool manager's menu merged into the dynamic menu: the document keeps
 //     the menu it merged and subtracts exactly that when the manager goes
 //     (a manager being destroyed can no longer say what its menu was).
+//     Likewise its toolbar: the frame's toolbar owns the buttons and images
+//     merged into it and counts per command the toolbars that brought it;
+//     the manager records what each merge brought into which toolbar, and
+//     its default RemoveToolBar takes exactly that out again.
 //
 // TEARDOWN OF A DOCUMENT (CCodexDoc::ReleaseContents, then the destructor)
 //  1. the grab owner is cleared;
@@ -91,7 +95,8 @@
 //     listener's layer still exists);
 //  4. the layers, from the head (SYSTEM, BASE, PERSONAL): each takes its
 //     behaviours out and deletes them in list order; a tool manager's menu
-//     leaves the dynamic menu as it goes, a page adaptor deletes its page
+//     leaves the dynamic menu as it goes (and its buttons the frame's
+//     toolbar, while the document still names one), a page adaptor deletes its page
 //     subtree (every behaviour still pointing into it forgets it, rule a);
 //  5. the menus kept for the managers, then the root, which only detaches
 //     the children it still has (the dynamic menu tree among them);

@@ -5,6 +5,8 @@
 
 #include "Behavior.h"
 
+#include <vector>
+
 class CDToolBar;
 class CSpan;
 
@@ -67,15 +69,37 @@ public:
     // The table if it was made, without making it.
     HACCEL PeekAccel() const { return m_hAccel; }
 
-    // Merge the manager's toolbar into the frame's toolbar and take it out
-    // again; nothing by default.
+    // Merge the manager's toolbar into the frame's toolbar (a manager calls
+    // LoadToolBar(resource, bar) with its toolbar resource; nothing by
+    // default) and take it out again (by default every toolbar resource
+    // that LoadToolBar(resource, bar) merged into that bar).
     virtual void LoadToolBar(CDToolBar* pFrameBar);
     virtual void RemoveToolBar(CDToolBar* pFrameBar);
+
+    // Toolbar resource nID of the manager's module, under the manager's
+    // global command identifiers, merged into the frame's toolbar with
+    // bitmap nID, or its buttons taken out of it again.  Nothing without a
+    // bar, without a window that holds the bar, or when a resource is
+    // missing.
+    void LoadToolBar(UINT nID, CDToolBar* pFrameBar);
+    void RemoveToolBar(UINT nID, CDToolBar* pFrameBar);
 
 protected:
     // A new array of accelerators (the caller frees it with delete[]) and
     // its length; none by default.
     virtual int GetAcceleratorTable(ACCEL** ppOut);
+
+    // What each merge brought into a bar (the toolbar resource and the
+    // commands as merged, separators 0): what RemoveToolBar takes out again.
+    // The default RemoveToolBar needs it: a manager destroyed in its layer
+    // no longer has its own override, class or commands by then.
+    struct MergedToolBar
+    {
+        CDToolBar* pBar;
+        UINT nID;
+        std::vector<UINT> commands;
+    };
+    std::vector<MergedToolBar> m_mergedToolBars;
 };
 
 class CLASSLIB_API CMark : public CBehavior

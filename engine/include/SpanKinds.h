@@ -136,6 +136,7 @@ public:
     virtual ~CSpanSelection();
 
     COLORREF GetColor() const { return m_crColor; }
+    void SetColor(COLORREF color) { m_crColor = color; }
 
     virtual BOOL PaintBefore(CDC* pDC, CGraphicsContext* pContext, CIDEG* pNode);
     virtual BOOL PaintAfter(CDC* pDC, CGraphicsContext* pContext, CIDEG* pNode);

@@ -428,6 +428,28 @@ void CBehavior::SaveStruct(CQuireXMLNode*)
 {
 }
 
+void CBehavior::UpdateScrollPosition(POINT screenPoint, CScrollView* pView)
+{
+    HWND hWnd = pView != NULL ? pView->GetSafeHwnd() : NULL;
+    if (hWnd == NULL)
+        return;
+    CPoint point(screenPoint);
+    ::ScreenToClient(hWnd, &point);
+    CRect client;
+    ::GetClientRect(hWnd, &client);
+    if (client.PtInRect(point))
+        return;
+    // The scroll view's own line handlers, one step per axis.
+    if (point.x >= client.right)
+        pView->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    else if (point.x < client.left)
+        pView->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
+    if (point.y >= client.bottom)
+        pView->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    else if (point.y < client.top)
+        pView->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
+}
+
 void CBehavior::SaveOptions(CQuireXMLNode* pElement)
 {
     if (pElement == NULL || m_attributes.IsEmpty())

@@ -1,6 +1,7 @@
 // The leaves of a page's pictures: page bitmap, picture regions, line art.
 #include "Engine.h"
 #include "ClassLib.h"
+#include "ContentShared.h"
 #include "IDEGImage.h"
 #include "MediaContent.h"
 #include "PhaseWalk.h"
@@ -47,31 +48,6 @@ BOOL SameOp(const CGraphicsOp* a, const CGraphicsOp* b)
 {
     return a->m_nCode == b->m_nCode && a->m_nValue == b->m_nValue;
 }
-
-// A device context of the view's window, or of the screen without a view,
-// released when the scope ends.
-class CReferenceDC
-{
-public:
-    explicit CReferenceDC(CCodexDoc* pDoc)
-        : m_hWnd(pDoc != NULL ? pDoc->GetViewWindow() : NULL)
-    {
-        m_hDC = ::GetDC(m_hWnd);
-        m_dc.Attach(m_hDC);
-    }
-    ~CReferenceDC()
-    {
-        m_dc.Detach();
-        if (m_hDC != NULL)
-            ::ReleaseDC(m_hWnd, m_hDC);
-    }
-    CDC* Get() { return m_hDC != NULL ? &m_dc : NULL; }
-
-private:
-    HWND m_hWnd;
-    HDC m_hDC;
-    CDC m_dc;
-};
 }
 
 // ---------------------------------------------------------------------------
@@ -116,13 +92,7 @@ CIDEGLeafDIB::~CIDEGLeafDIB()
 
 void CIDEGLeafDIB::SetAdaptor(CMediaAdaptorDIB* pAdaptor)
 {
-    if (pAdaptor == m_pAdaptor)
-        return;
-    if (m_pAdaptor != NULL)
-        m_pAdaptor->UnlinkNode(this);
-    m_pAdaptor = pAdaptor;
-    if (pAdaptor != NULL)
-        pAdaptor->LinkNode(this);
+    stored::RelinkBehavior(this, m_pAdaptor, pAdaptor);
 }
 
 void CIDEGLeafDIB::ForgetBehavior(CBehavior* pBehavior)
@@ -430,13 +400,7 @@ void CIDEGLeafLineArt::DeleteStrokes()
 
 void CIDEGLeafLineArt::SetAdaptor(CMediaAdaptor* pAdaptor)
 {
-    if (pAdaptor == m_pAdaptor)
-        return;
-    if (m_pAdaptor != NULL)
-        m_pAdaptor->UnlinkNode(this);
-    m_pAdaptor = pAdaptor;
-    if (pAdaptor != NULL)
-        pAdaptor->LinkNode(this);
+    stored::RelinkBehavior(this, m_pAdaptor, pAdaptor);
 }
 
 void CIDEGLeafLineArt::ForgetBehavior(CBehavior* pBehavior)
@@ -496,7 +460,7 @@ int CIDEGLeafLineArt::FormatNodeContent(CGraphicsContext* pContext)
     // Recorded against the view (the screen without one); the frame is the
     // leaf's rectangle, so that playing the picture into that rectangle puts
     // every stroke back where it was drawn.
-    CReferenceDC reference(GetDocument());
+    stored::CScopedWindowDC reference(stored::ViewWindowOf(GetDocument()));
     CDC* pRef = reference.Get();
     CRect frame(0, 0, 0, 0);
     if (pRef != NULL && !m_rectDevice.IsRectEmpty())

@@ -1,6 +1,8 @@
 // Layers, managers and marks.
 #include "Engine.h"
 #include "PhaseWalk.h"
+#include "DToolBar.h"
+#include "ClassLib.h"
 
 #include <stdlib.h>
 
@@ -157,8 +159,85 @@ void CManager::LoadToolBar(CDToolBar*)
 {
 }
 
-void CManager::RemoveToolBar(CDToolBar*)
+void CManager::RemoveToolBar(CDToolBar* pFrameBar)
 {
+    for (size_t i = m_mergedToolBars.size(); i-- > 0;)
+        if (i < m_mergedToolBars.size() && m_mergedToolBars[i].pBar == pFrameBar)
+            RemoveToolBar(m_mergedToolBars[i].nID, pFrameBar);
+}
+
+namespace {
+
+// The window a frame's toolbar belongs to: its owner, else its parent.
+CWnd* ToolBarHost(CDToolBar* pFrameBar)
+{
+    if (pFrameBar == NULL || pFrameBar->GetSafeHwnd() == NULL)
+        return NULL;
+    CWnd* pHost = pFrameBar->GetOwner();
+    return pHost != NULL ? pHost : pFrameBar->GetParent();
+}
+
+// A toolbar for the time of one merge, a hidden window beside the frame's
+// bar.
+BOOL CreateTemporaryBar(CDToolBar& bar, CWnd* pHost)
+{
+    return bar.CreateEx(pHost, TBSTYLE_FLAT, WS_CHILD | CBRS_ALIGN_TOP, CRect(0, 0, 0, 0),
+                        AFX_IDW_TOOLBAR);
+}
+
+} // namespace
+
+void CManager::LoadToolBar(UINT nID, CDToolBar* pFrameBar)
+{
+    CWnd* pHost = ToolBarHost(pFrameBar);
+    if (pHost == NULL)
+        return;
+    // The toolbar, its texts and its bitmap are the manager's module's; its
+    // buttons carry the manager's global identifiers.
+    CCodexResourceSwitch resources(GetRuntimeClass());
+    CDToolBar bar;
+    CBitmap bitmap;
+    if (CreateTemporaryBar(bar, pHost) && bar.LoadToolBar(nID, m_pCommandMap)
+        && bitmap.LoadBitmap(nID) && pFrameBar->MergeToolBar(&bar, &bitmap))
+    {
+        MergedToolBar merged = {pFrameBar, nID, {}};
+        for (int i = 0; i < bar.GetCount(); i++)
+            merged.commands.push_back(bar.GetItemID(i));
+        m_mergedToolBars.push_back(merged);
+    }
+    bar.DestroyWindow();
+}
+
+void CManager::RemoveToolBar(UINT nID, CDToolBar* pFrameBar)
+{
+    CWnd* pHost = ToolBarHost(pFrameBar);
+    std::vector<UINT> commands;
+    BOOL bMerged = FALSE;
+    for (size_t i = 0; i < m_mergedToolBars.size(); i++)
+        if (m_mergedToolBars[i].pBar == pFrameBar && m_mergedToolBars[i].nID == nID)
+        {
+            commands = m_mergedToolBars[i].commands;
+            m_mergedToolBars.erase(m_mergedToolBars.begin() + (std::ptrdiff_t)i);
+            bMerged = TRUE;
+            break;
+        }
+    if (pHost == NULL)
+        return;
+    CDToolBar bar;
+    if (bMerged)
+    {
+        // Exactly what the merge brought.
+        if (CreateTemporaryBar(bar, pHost)
+            && bar.SetButtons(commands.empty() ? NULL : &commands[0], (int)commands.size()))
+            pFrameBar->RemoveToolBar(&bar);
+    }
+    else
+    {
+        CCodexResourceSwitch resources(GetRuntimeClass());
+        if (CreateTemporaryBar(bar, pHost) && bar.LoadToolBar(nID, m_pCommandMap))
+            pFrameBar->RemoveToolBar(&bar);
+    }
+    bar.DestroyWindow();
 }
 
 // ---------------------------------------------------------------------------

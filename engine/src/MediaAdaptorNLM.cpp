@@ -167,13 +167,7 @@ BOOL CMediaAdaptorNLM::GetFont(int nID, QUIREFONTRECORD& record) const
 
 void CMediaAdaptorNLM::SetPage(CIDEGINodePage* pPage)
 {
-    if (pPage == m_pPage)
-        return;
-    if (m_pPage != NULL)
-        UnlinkNode(m_pPage);
-    m_pPage = pPage;
-    if (pPage != NULL)
-        LinkNode(pPage);
+    stored::RelinkNode(this, m_pPage, pPage);
 }
 
 void CMediaAdaptorNLM::ForgetNode(CIDEG* pNode)
@@ -210,6 +204,10 @@ UINT CMediaAdaptorNLM::Restore()
     // before anything is built.
     if (pCopy == NULL || pDoc->GetRoot() == NULL || pDoc->GetCurrentLayer() == NULL)
         return QUIRE_FAILED;
+    // One page adaptor a page: a hub that names a page twice is malformed.
+    CIDEGINodePage* pBuilt = pDoc->GetRoot()->GetPage((UINT)nPage);
+    if (pBuilt != NULL && pBuilt != m_pPage)
+        return QUIRE_FORMAT;
     CQuireXMLRoot* pTree = NULL;
     UINT nCode = pCopy->GetPage(nPage, &pTree);
     if (nCode != QUIRE_OK)
@@ -592,36 +590,21 @@ void CMediaAdaptorNLM::SetFontSpans()
 {
     if (m_pPage == NULL)
         return;
-    CCodexDoc* pDoc = GetDocument();
-    HWND hView = pDoc != NULL ? pDoc->GetViewWindow() : NULL;
-    HDC hDC = ::GetDC(hView);   // the screen's when there is no view
-    if (hDC == NULL)
+    // The view's device context (the screen's without a view), with no
+    // font selected into it.
+    stored::CScopedWindowDC view(stored::ViewWindowOf(GetDocument()));
+    CDC* pDC = view.Get();
+    if (pDC == NULL)
         return;
-    CDC dc;
-    dc.Attach(hDC);
     int nResolution = CEventListener::GetScreenResolution().cx;
     CSpanFont* pPrevSpan = NULL;
     CIDEGLeafTextNLM* pPrevLeaf = NULL;
     double sum = 0;
     int nCount = 0;
-    CIDEGLeaf* pFirst = m_pPage->First();
-    CIDEGLeaf* pLast = m_pPage->Last();
-    if (pFirst == NULL)
-    {
-        dc.Detach();
-        ::ReleaseDC(hView, hDC);
-        return;
-    }
-    CLeafCursor cursor(pFirst);
-    for (CIDEGLeaf* pLeaf = pFirst; pLeaf != NULL;
-         pLeaf = (pLeaf == pLast) ? NULL : cursor.Step(TRUE))
-    {
-        CIDEGLeafTextNLM* pWord = KindOf<CIDEGLeafTextNLM>(pLeaf);
-        if (pWord == NULL)
-            continue;
+    auto measure = [&](CIDEGLeafTextNLM* pWord) {
         CSpanFont* pSpan = pWord->GetSpanFont();
         if (pSpan == NULL)
-            continue;
+            return;
         if (pSpan != pPrevSpan)
         {
             sum = 0;
@@ -633,7 +616,7 @@ void CMediaAdaptorNLM::SetFontSpans()
         // span nor moves the running mean.
         if (nBox > 0 && text != NULL && *text != '\0')
         {
-            double ratio = (double)dc.GetTextExtent(text, (int)strlen(text)).cx / nBox - 1;
+            double ratio = (double)pDC->GetTextExtent(text, (int)strlen(text)).cx / nBox - 1;
             if (nCount != 0 && pPrevLeaf != NULL && fabs(ratio - sum / nCount) > 0.35)
             {
                 CSpanFont* pNew = new CSpanFont(pSpan);
@@ -655,9 +638,8 @@ void CMediaAdaptorNLM::SetFontSpans()
         }
         pPrevLeaf = pWord;
         pPrevSpan = pSpan;
-    }
-    dc.Detach();
-    ::ReleaseDC(hView, hDC);
+    };
+    stored::ForEachLeaf<CIDEGLeafTextNLM>(m_pPage->First(), m_pPage->Last(), measure);
 }
 
 BOOL CMediaAdaptorNLM::FormatBefore(CIDEG*, CGraphicsContext*)
@@ -713,14 +695,12 @@ BOOL CMediaAdaptorNLM::FormatAfter(CIDEG*, CGraphicsContext*)
         RECT place = { (100 - w) / 2, (100 - h) / 2, (100 - w) / 2 + w, (100 - h) / 2 + h };
         tile.ReplaceSubImage(place, pThumbnail, 0);
     }
-    CWnd* pMain = AfxGetMainWnd();
-    HWND hMain = pMain != NULL ? pMain->GetSafeHwnd() : NULL;
-    HDC hDC = ::GetDC(hMain);
-    CDC dc;
-    dc.Attach(hDC);
-    CBitmap* pBitmap = tile.CreateDDB(&dc);
-    dc.Detach();
-    ::ReleaseDC(hMain, hDC);
+    CBitmap* pBitmap = NULL;
+    {
+        stored::CScopedWindowDC main(stored::MainWindow());
+        if (main.Get() != NULL)
+            pBitmap = tile.CreateDDB(main.Get());
+    }
     if (pBitmap != NULL)
     {
         pList->Replace((int)m_pPage->GetPageNumber() - 1, pBitmap, NULL);

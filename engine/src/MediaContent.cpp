@@ -19,15 +19,6 @@ IMPLEMENT_SERIAL(CMediaAdaptorLineArt, CMediaAdaptor, 1)
 
 namespace
 {
-// A leaf that no owning node holds (none, or the root, which owns no
-// children) belongs to the adaptor that made it.
-void DeleteIfUnowned(CIDEG* pLeaf)
-{
-    CIDEGINode* pParent = pLeaf->GetParent();
-    if (pParent == NULL || KindOf<CIDEGINodeRoot>(pParent) != NULL)
-        delete pLeaf;
-}
-
 // Shows a document-library failure the way the adaptors report them: a
 // text (a framework string, formatted with an argument) and a caption of
 // the class library's resources (formatted with the same argument).
@@ -62,24 +53,12 @@ CMediaAdaptorDIB::CMediaAdaptorDIB()
 CMediaAdaptorDIB::~CMediaAdaptorDIB()
 {
     DeleteCaches();
-    CIDEGLeafDIB* pLeaf = m_pLeaf;
-    SetLeaf(NULL);
-    if (pLeaf != NULL)
-    {
-        pLeaf->SetAdaptor(NULL);
-        DeleteIfUnowned(pLeaf);
-    }
+    stored::DropAdaptorLeaf(this, m_pLeaf);
 }
 
 void CMediaAdaptorDIB::SetLeaf(CIDEGLeafDIB* pLeaf)
 {
-    if (pLeaf == m_pLeaf)
-        return;
-    if (m_pLeaf != NULL)
-        UnlinkNode(m_pLeaf);
-    m_pLeaf = pLeaf;
-    if (pLeaf != NULL)
-        LinkNode(pLeaf);
+    stored::RelinkNode(this, m_pLeaf, pLeaf);
 }
 
 void CMediaAdaptorDIB::ForgetNode(CIDEG* pNode)
@@ -102,17 +81,7 @@ UINT CMediaAdaptorDIB::GetPageNumber()
 
 UINT CMediaAdaptorDIB::Restore(CQuireXMLNode* pElement, CIDEGINode* pNode)
 {
-    CIDEGLeafDIB* pOld = m_pLeaf;
-    if (pOld != NULL)
-    {
-        SetLeaf(NULL);
-        pOld->SetAdaptor(NULL);
-        DeleteIfUnowned(pOld);
-    }
-    CIDEGLeafDIB* pLeaf = new CIDEGLeafDIB("IDEGMEDIAADAPTOR", NULL);
-    SetLeaf(pLeaf);
-    pLeaf->SetAdaptor(this);
-    stored::PlaceAdaptorLeaf(pLeaf, pElement, pNode);
+    stored::NewAdaptorLeaf(this, m_pLeaf, pElement, pNode);
     return CBehavior::Restore(pElement, pNode);
 }
 
@@ -446,24 +415,12 @@ CMediaAdaptorLineArt::CMediaAdaptorLineArt()
 
 CMediaAdaptorLineArt::~CMediaAdaptorLineArt()
 {
-    CIDEGLeafLineArt* pLeaf = m_pLeaf;
-    SetLeaf(NULL);
-    if (pLeaf != NULL)
-    {
-        pLeaf->SetAdaptor(NULL);
-        DeleteIfUnowned(pLeaf);
-    }
+    stored::DropAdaptorLeaf(this, m_pLeaf);
 }
 
 void CMediaAdaptorLineArt::SetLeaf(CIDEGLeafLineArt* pLeaf)
 {
-    if (pLeaf == m_pLeaf)
-        return;
-    if (m_pLeaf != NULL)
-        UnlinkNode(m_pLeaf);
-    m_pLeaf = pLeaf;
-    if (pLeaf != NULL)
-        LinkNode(pLeaf);
+    stored::RelinkNode(this, m_pLeaf, pLeaf);
 }
 
 void CMediaAdaptorLineArt::ForgetNode(CIDEG* pNode)
@@ -475,17 +432,7 @@ void CMediaAdaptorLineArt::ForgetNode(CIDEG* pNode)
 
 UINT CMediaAdaptorLineArt::Restore(CQuireXMLNode* pElement, CIDEGINode* pNode)
 {
-    CIDEGLeafLineArt* pOld = m_pLeaf;
-    if (pOld != NULL)
-    {
-        SetLeaf(NULL);
-        pOld->SetAdaptor(NULL);
-        DeleteIfUnowned(pOld);
-    }
-    CIDEGLeafLineArt* pLeaf = new CIDEGLeafLineArt("IDEGMEDIAADAPTOR", NULL);
-    SetLeaf(pLeaf);
-    pLeaf->SetAdaptor(this);
-    stored::PlaceAdaptorLeaf(pLeaf, pElement, pNode);
+    stored::NewAdaptorLeaf(this, m_pLeaf, pElement, pNode);
     return CBehavior::Restore(pElement, pNode);
 }
 

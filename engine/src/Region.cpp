@@ -1,6 +1,7 @@
 // Regions of a page: plain areas, cuts and orientation changes.
 #include "Engine.h"
 #include "ClassLib.h"
+#include "ContentShared.h"
 #include "PhaseWalk.h"
 #include "Region.h"
 
@@ -110,13 +111,7 @@ CRegion::~CRegion()
 
 void CRegion::SetPage(CIDEGINodePage* pPage)
 {
-    if (pPage == m_pPage)
-        return;
-    if (m_pPage != NULL)
-        UnlinkNode(m_pPage);
-    m_pPage = pPage;
-    if (pPage != NULL)
-        LinkNode(pPage);
+    stored::RelinkNode(this, m_pPage, pPage);
 }
 
 void CRegion::ForgetNode(CIDEG* pNode)
@@ -237,24 +232,18 @@ CString CRegion::GetText()
     if (pLeaf == NULL)
         return text;
     // Leaves of other pages are never inside, so the walk ends with the page.
-    CIDEGLeaf* pLast = m_pPage->Last();
     CIDEG* pPreviousParent = NULL;
     BOOL bFirst = TRUE;
-    CLeafCursor cursor(pLeaf);
-    for (CIDEGLeaf* p = pLeaf; p != NULL; p = (p == pLast) ? NULL : cursor.Step(TRUE))
-    {
-        CIDEGLeafText* pText = KindOf<CIDEGLeafText>(p);
-        if (pText == NULL || !IsInside(p, 0, TRUE))
-            continue;
+    stored::ForEachLeaf<CIDEGLeafText>(pLeaf, m_pPage->Last(), [&](CIDEGLeafText* pText) {
         const char* word = pText->GetText();
-        if (word == NULL)
-            continue;
+        if (word == NULL || !IsInside(pText, 0, TRUE))
+            return;
         if (!bFirst)
-            text += (p->GetParent() == pPreviousParent) ? ' ' : '\n';
+            text += (pText->GetParent() == pPreviousParent) ? ' ' : '\n';
         text += word;
         bFirst = FALSE;
-        pPreviousParent = p->GetParent();
-    }
+        pPreviousParent = pText->GetParent();
+    });
     return text;
 }
 
@@ -553,13 +542,7 @@ void CXFormRegion::Setup()
 
 void CXFormRegion::SetNode(CIDEG* pNode)
 {
-    if (pNode == m_pNode)
-        return;
-    if (m_pNode != NULL)
-        UnlinkNode(m_pNode);
-    m_pNode = pNode;
-    if (pNode != NULL)
-        LinkNode(pNode);
+    stored::RelinkNode(this, m_pNode, pNode);
 }
 
 void CXFormRegion::ForgetNode(CIDEG* pNode)

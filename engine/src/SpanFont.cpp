@@ -2,6 +2,7 @@
 // SPANFONT element.
 #include "Engine.h"
 #include "ClassLib.h"
+#include "ContentShared.h"
 #include "PhaseWalk.h"
 #include "SpanFont.h"
 
@@ -20,30 +21,7 @@ int ScreenDpiY()
     return nDpi > 0 ? nDpi : 96;
 }
 
-// A client device context of the main window (the screen's without one).
-class CScreenDC
-{
-public:
-    CScreenDC()
-    {
-        CWnd* pMain = AfxGetMainWnd();
-        m_hWnd = pMain != NULL ? pMain->GetSafeHwnd() : NULL;
-        m_hDC = ::GetDC(m_hWnd);
-        m_dc.Attach(m_hDC);
-    }
-    ~CScreenDC()
-    {
-        m_dc.Detach();
-        if (m_hDC != NULL)
-            ::ReleaseDC(m_hWnd, m_hDC);
-    }
-    CDC* Get() { return m_hDC != NULL ? &m_dc : NULL; }
 
-private:
-    HWND m_hWnd;
-    HDC m_hDC;
-    CDC m_dc;
-};
 }
 
 void CSpanFont::Init()
@@ -220,17 +198,11 @@ int CSpanFont::FontSizeCheck(CDC* pDC)
     int nTurned = ((m_nEscapement % 3600) + 3600) % 3600;
     BOOL bVertical = nTurned == 900 || nTurned == 2700;
     int nRoom = 0, nOver = 0;
-    CLeafCursor cursor(pFirst);
-    for (CIDEGLeaf* pLeaf = pFirst; pLeaf != NULL;
-         pLeaf = (pLeaf == pLast) ? NULL : cursor.Step(TRUE))
-    {
-        CIDEGLeafTextNLM* pWord = KindOf<CIDEGLeafTextNLM>(pLeaf);
-        if (pWord == NULL)
-            continue;
+    stored::ForEachLeaf<CIDEGLeafTextNLM>(pFirst, pLast, [&](CIDEGLeafTextNLM* pWord) {
         CRect box = pWord->GetBoundingBox();
         const char* text = pWord->GetText();
         if (box.Width() <= 0 || box.Height() <= 0 || text == NULL || *text == '\0')
-            continue;
+            return;
         CSize extent = pDC->GetTextExtent(text, (int)strlen(text));
         int w = extent.cx, h = extent.cy;
         if (m_nEscapement != 0)
@@ -246,7 +218,7 @@ int CSpanFont::FontSizeCheck(CDC* pDC)
             nOver++;
         else if (0.9 * nBox > nText)
             nRoom++;
-    }
+    });
     pDC->RestoreDC(nSaved);
     return nRoom - 20 * nOver;
 }
@@ -255,7 +227,8 @@ BOOL CSpanFont::ScaleFont(CGraphicsContext* pContext)
 {
     if (pContext == NULL)
         return FALSE;
-    CScreenDC screen;
+    // A client device context of the main window (the screen's without one).
+    stored::CScopedWindowDC screen(stored::MainWindow());
     CDC* pDC = screen.Get();
     int nDpi = ScreenDpiY();
     BOOL bChanged = FALSE;

@@ -1,6 +1,7 @@
 // Highlights, hyperlinks, metadata and the text selection.
 #include "Engine.h"
 #include "ClassLib.h"
+#include "ContentShared.h"
 #include "PhaseWalk.h"
 #include "ShellLink.h"
 #include "SpanKinds.h"
@@ -360,13 +361,7 @@ void CSpanMetaData::SetName(const char* name)
 
 void CSpanMetaData::SetRoot(CIDEG* pRoot)
 {
-    if (pRoot == m_pRoot)
-        return;
-    if (m_pRoot != NULL)
-        UnlinkNode(m_pRoot);
-    m_pRoot = pRoot;
-    if (pRoot != NULL)
-        LinkNode(pRoot);
+    stored::RelinkNode(this, m_pRoot, pRoot);
 }
 
 void CSpanMetaData::ForgetNode(CIDEG* pNode)

@@ -14,6 +14,7 @@
 #include <QuireXML.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,10 +64,9 @@ inline std::string Trimmed(CString text)
     return std::string((LPCSTR)text);
 }
 
-// One element and its subtree as text: tag, attributes in name order, the
-// trimmed content, then the children in order.  Two trees are the same
-// document when their forms are equal.
-inline std::string Canonical(const CQuireXMLNode* pNode)
+// One element without its children as text: tag, attributes in name order
+// and the trimmed content.
+inline std::string CanonicalHead(const CQuireXMLNode* pNode)
 {
     std::string out = "<" + std::string((LPCSTR)pNode->GetTag());
     std::vector<std::string> attrs;
@@ -84,7 +84,14 @@ inline std::string Canonical(const CQuireXMLNode* pNode)
     std::sort(attrs.begin(), attrs.end());
     for (const std::string& a : attrs)
         out += " " + a;
-    out += ">" + Trimmed(pNode->GetContent());
+    return out + ">" + Trimmed(pNode->GetContent());
+}
+
+// One element and its subtree as text: the head, then the children in
+// order.  Two trees are the same document when their forms are equal.
+inline std::string Canonical(const CQuireXMLNode* pNode)
+{
+    std::string out = CanonicalHead(pNode);
     CQuireXMLNode* pNonConst = const_cast<CQuireXMLNode*>(pNode);
     CListQuireXMLNode* pChildren = pNonConst->GetChildren();
     for (POSITION pos = pChildren->GetHeadPosition(); pos != NULL;)
@@ -118,6 +125,56 @@ inline void FindAll(CQuireXMLNode* pNode, const char* tag, std::vector<CQuireXML
             out.push_back(pChild);
         FindAll(pChild, tag, out);
     }
+}
+
+// The font identifier and style (b bold, i italic) that covers each word of
+// a page, in document order ("" for a word no span covers), from its
+// SPANFONT elements as the document library's readers see them.
+inline std::vector<std::string> WordStyles(CQuireXMLRoot* pTree)
+{
+    CQuireXMLNode* pPage = Find(pTree->GetDocument(), "PAGE");
+    std::vector<CQuireXMLNode*> words;
+    FindAll(pPage, "WORD", words);
+    std::vector<std::string> styles(words.size());
+    for (CQuireXMLNode* pSpan = pPage->GetHead(); pSpan != NULL; pSpan = pPage->GetNext(pSpan))
+    {
+        if (pSpan->GetTag() != "SPANFONT")
+            continue;
+        CQuireXMLNode* pStart = pSpan->GetHead();
+        CQuireXMLNode* pEnd = pStart != NULL ? pSpan->GetNext(pStart) : NULL;
+        if (pEnd == NULL)
+            continue;
+        CQuireXMLNode* pFirst = pTree->FindFromXPath(Trimmed(pStart->GetContent()).c_str());
+        CQuireXMLNode* pLast = pTree->FindFromXPath(Trimmed(pEnd->GetContent()).c_str());
+        CString id, bold, italic;
+        pSpan->GetAttr("ID", id);
+        std::string style = std::string((LPCSTR)id) + (pSpan->GetAttr("BOLD", bold) ? "b" : "") +
+                            (pSpan->GetAttr("ITALIC", italic) ? "i" : "");
+        bool in = false;
+        for (size_t i = 0; i < words.size(); i++)
+        {
+            if (words[i] == pFirst)
+                in = true;
+            if (in)
+                styles[i] = style;
+            if (words[i] == pLast)
+                in = false;
+        }
+    }
+    return styles;
+}
+
+// The same by word (the words of the page being different).
+inline std::map<std::string, std::string> WordFonts(CQuireXMLRoot* pTree)
+{
+    std::map<std::string, std::string> fonts;
+    CQuireXMLNode* pPage = Find(pTree->GetDocument(), "PAGE");
+    std::vector<CQuireXMLNode*> words;
+    FindAll(pPage, "WORD", words);
+    std::vector<std::string> styles = WordStyles(pTree);
+    for (size_t i = 0; i < words.size(); i++)
+        fonts[Trimmed(words[i]->GetContent())] = styles[i];
+    return fonts;
 }
 
 // ---------------------------------------------------------------------------
@@ -221,7 +278,7 @@ inline CDIB* PageImage(int w, int h, int dpi)
     pDIB->SetYRes(dpi);
     for (int y = 0; y < h; y++)
     {
-        BYTE* line = (BYTE*)pDIB->GetLine(y);
+        BYTE* line = (BYTE*)pDIB->GetLine(h - 1 - y);   // rows are stored bottom-up
         for (int x = 0; x < w; x++)
         {
             BYTE v = 255;

@@ -299,3 +299,22 @@ inline CQuireXMLRoot* ReadPage(const char* path, int n)
     q.Close();
     return pTree;
 }
+
+// A one-page document of one line of words, without image.
+inline void MakeWordsDocument(const char* path, const std::vector<std::string>& words)
+{
+    CQuire q;
+    content::PageSpec page;
+    page.xml = content::WordsPage(words);
+    content::WriteDocument(q, path, { page });
+    q.Close();
+}
+
+// The ith word leaf of the first page.
+inline CIDEGLeafTextNLM* Word(OpenedDocument& doc, int i)
+{
+    CIDEG* pNode = doc.Page(1)->First();
+    for (int k = 0; k < i && pNode != NULL; k++)
+        pNode = pNode->Next();
+    return dynamic_cast<CIDEGLeafTextNLM*>(pNode);
+}

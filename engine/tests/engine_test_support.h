@@ -208,14 +208,16 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-// A hand-built tree: two pages of 8.5 x 11 inches; page 1 holds a DIV with
-// two lines of two words, page 2 (whose sheet starts lower in document
-// space) one line of one word.  Rectangles are in document units; the pages belong to the fixture (as
-// they would to their page adaptors) and go before the document.
+// A hand-built tree of a document of class TDoc: two pages of 8.5 x 11
+// inches; page 1 holds a DIV with two lines of two words, page 2 (whose
+// sheet starts lower in document space) one line of one word.  Rectangles
+// are in document units; the pages belong to the fixture (as they would to
+// their page adaptors) and go before the document.
 
-struct TestTree
+template <class TDoc>
+struct TestTreeOf
 {
-    CTestDoc* pDoc;
+    TDoc* pDoc;
     CIDEGINodeRoot* pRoot;
     CIDEGINodePage* pPage1;
     CIDEGINodePage* pPage2;
@@ -225,9 +227,9 @@ struct TestTree
     CIDEGINode* pLine3;
     CIDEGLeafTextNLM* pWords[5];   // alpha beta / gamma delta / epsilon
 
-    TestTree()
+    TestTreeOf()
     {
-        pDoc = new CTestDoc();
+        pDoc = new TDoc();
         pRoot = pDoc->GetRoot();
         pPage1 = Page(1, CRect(0, 0, 12240, 15840));
         pPage2 = Page(2, CRect(0, 16000, 12240, 31840));
@@ -242,7 +244,7 @@ struct TestTree
         pWords[4] = Word(pLine3, "epsilon", CRect(1440, 17440, 2880, 17800));
     }
 
-    ~TestTree()
+    ~TestTreeOf()
     {
         delete pPage1;
         delete pPage2;
@@ -282,6 +284,8 @@ struct TestTree
         pRoot->Format(&context, bForce);
     }
 };
+
+typedef TestTreeOf<CTestDoc> TestTree;
 
 // A layer of the tree's document, owned by the document.
 inline CLayer* AddLayer(CCodexDoc* pDoc, const char* name)

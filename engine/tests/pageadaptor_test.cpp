@@ -5,6 +5,7 @@
 
 #include <MediaAdaptorNLM.h>
 #include <SpanKinds.h>
+#include <MessageBoxProbe.h>
 
 #include <map>
 #include <set>
@@ -96,41 +97,6 @@ std::map<std::string, std::string> Options(CQuireXMLNode* pElement)
     return options;
 }
 
-// The font identifier that covers each word, from a page's SPANFONT
-// elements (as the document library's readers see them).
-std::map<std::string, std::string> WordFonts(CQuireXMLRoot* pTree)
-{
-    std::map<std::string, std::string> fonts;
-    CQuireXMLNode* pPage = Child(pTree->GetDocument(), "PAGE");
-    std::vector<CQuireXMLNode*> words;
-    content::FindAll(pPage, "WORD", words);
-    for (CQuireXMLNode* pSpan = pPage->GetHead(); pSpan != NULL; pSpan = pPage->GetNext(pSpan))
-    {
-        if (pSpan->GetTag() != "SPANFONT")
-            continue;
-        CQuireXMLNode* pStart = pSpan->GetHead();
-        CQuireXMLNode* pEnd = pStart != NULL ? pSpan->GetNext(pStart) : NULL;
-        if (pEnd == NULL)
-            continue;
-        CQuireXMLNode* pFirst = pTree->FindFromXPath(content::Trimmed(pStart->GetContent()).c_str());
-        CQuireXMLNode* pLast = pTree->FindFromXPath(content::Trimmed(pEnd->GetContent()).c_str());
-        CString id, bold, italic;
-        pSpan->GetAttr("ID", id);
-        std::string style = std::string((LPCSTR)id) + (pSpan->GetAttr("BOLD", bold) ? "b" : "") +
-                            (pSpan->GetAttr("ITALIC", italic) ? "i" : "");
-        bool in = false;
-        for (CQuireXMLNode* w : words)
-        {
-            if (w == pFirst)
-                in = true;
-            if (in)
-                fonts[content::Trimmed(w->GetContent())] = style;
-            if (w == pLast)
-                in = false;
-        }
-    }
-    return fonts;
-}
 }
 
 // Every element kind is read into its node or behaviour and written back
@@ -177,6 +143,23 @@ TEST(PageAdaptorRoundTrip, EveryElementKindComesBack)
         for (CSpan* pSpan : InLayer<CSpan>(doc.pBase))
             EXPECT_TRUE(pSpan->IsAttached()) << pSpan->GetRuntimeClass()->m_lpszClassName;
         EXPECT_EQ(2, doc.Adaptor(1)->GetFontCount());
+
+        // Built again from the working copy: the same page, line art
+        // included, and nothing of the first build left over.
+        int nBehaviors = (int)doc.pBase->GetBehaviors()->GetCount();
+        CMediaAdaptorNLM* pAdaptor = doc.Adaptor(1);
+        doc.pDoc->SetCurrentLayer(doc.pBase);
+        ASSERT_EQ(0u, pAdaptor->Restore());
+        doc.pDoc->SetCurrentLayer(doc.pPersonal);
+        doc.pBase->BuildBefore(doc.pDoc->GetRoot());
+        doc.pBase->BuildAfter(doc.pDoc->GetRoot());
+        EXPECT_EQ(nBehaviors, (int)doc.pBase->GetBehaviors()->GetCount());
+        EXPECT_EQ(1, doc.pDoc->GetRoot()->CountChildren());
+        pPage = doc.Page(1);
+        ASSERT_NE(nullptr, pPage);
+        pArt = dynamic_cast<CIDEGLeafLineArt*>(pPage->GetChild(4));
+        ASSERT_NE(nullptr, pArt);
+        EXPECT_EQ(2, (int)pArt->GetStrokes().GetCount());
 
         doc.Format();
         ASSERT_EQ(0u, doc.Save("full-saved.quire"));
@@ -227,7 +210,7 @@ TEST(PageAdaptorRoundTrip, EveryElementKindComesBack)
     std::map<std::string, std::string> meta = Options(Child(pNew, "BEHAVIOR", "CSpanMetaData"));
     EXPECT_EQ((std::map<std::string, std::string>{ { "LINKED", "1" }, { "NAME", "Subject" } }), meta);
     // Every word keeps its font and style (BOLD="0" reads as bold).
-    std::map<std::string, std::string> fonts = WordFonts(pAfter);
+    std::map<std::string, std::string> fonts = content::WordFonts(pAfter);
     EXPECT_EQ("1b", fonts["Quarterly"]);
     EXPECT_EQ("1b", fonts["copies"]);
     EXPECT_EQ("0i", fonts["caption"]);
@@ -361,6 +344,25 @@ TEST(PageAdaptorInput, BadContentFailsCleanly)
         EXPECT_EQ((size_t)c.nUnknown, unknown.size());
         EXPECT_EQ(1u, InLayer<CSpanHighlight>(doc.pBase).size());
         EXPECT_EQ(1u, InLayer<CMediaAdaptorNLM>(doc.pBase).size());
+    }
+    // A hub that names one page twice: the second adaptor builds nothing.
+    {
+        CQuire q;
+        content::PageSpec page;
+        page.xml = content::WordsPage({ "one" });
+        content::WriteDocument(q, "twice.quire", { page });
+        CQuireXMLRoot* pHub = NULL;
+        ASSERT_EQ(0u, q.GetHub(&pHub));
+        CQuireXMLNode* pRecord = pHub->GetDocument()->GetHead();
+        CQuireXMLNode* pCopy = new CQuireXMLNode();
+        pCopy->Copy(*pRecord);
+        pHub->GetDocument()->AddChild(pCopy);
+        ASSERT_EQ(0u, q.SaveHub(pHub));
+        delete pHub;
+        q.Close();
+        OpenedDocument doc("twice.quire");
+        EXPECT_EQ(5u, doc.nRestore);
+        EXPECT_EQ(1, doc.pDoc->GetRoot()->CountChildren());
     }
     // A page the working copy does not have gives the working copy's code.
     {
@@ -549,4 +551,33 @@ TEST(PageAdaptorFonts, SpansSplitWhereTheTypeSizeChanges)
     EXPECT_EQ(0, pSecond->GetStart()->GetOffset());
     EXPECT_EQ(5, pSecond->GetEnd()->GetOffset());
     EXPECT_EQ(0, pSecond->GetID());
+}
+
+namespace
+{
+class CReadOnlyCopy : public CQuire
+{
+public:
+    explicit CReadOnlyCopy(CQuire* pSource) : CQuire(pSource, NULL) { m_bReadOnly = TRUE; }
+};
+}
+
+// A page that cannot be stored is reported, and the adaptor says so.
+TEST(PageAdaptorSave, AFailedWriteIsReported)
+{
+    MakeDocument("store.quire", content::WordsPage({ "a", "b" }));
+    OpenedDocument doc("store.quire");
+    ASSERT_EQ(0u, doc.nRestore);
+    CMediaAdaptorNLM* pAdaptor = doc.Adaptor(1);
+    pAdaptor->Save();
+    EXPECT_EQ(0u, pAdaptor->GetSaveResult());
+    CReadOnlyCopy readOnly(doc.pCopy);
+    doc.pDoc->m_pCopy = &readOnly;
+    CMessageBoxProbe probe(IDOK);
+    pAdaptor->Save();
+    EXPECT_EQ((UINT)QUIRE_STORAGE, pAdaptor->GetSaveResult());
+    ASSERT_EQ(1u, probe.Seen().size());
+    EXPECT_FALSE(probe.Seen()[0].text.empty());
+    EXPECT_FALSE(probe.Seen()[0].caption.empty());
+    doc.pDoc->m_pCopy = doc.pCopy;
 }

@@ -2,6 +2,7 @@
 // every method through the vtable and by name, the page records it hands
 // out, its registration.
 #include "HostSupport.h"
+#include "../../doclib/tests/file_stamp.h"
 
 #include <ImageLib.h>
 #include <QuireFlat.h>
@@ -303,6 +304,23 @@ TEST_F(AdapterTest, APageIsAWhitePageAndItsImage)
 
 // Bounds from the pixel size at 150 dpi, truncated: 150 x 75 pixels give
 // 18000 x 9000; the Part's example, 1700 x 2200, gives 204000 x 264000.
+// The adapter only reads: a sample document read page by page through it
+// (each call opens and closes the file) is left as it was, bytes and time.
+TEST_F(AdapterTest, ReadingLeavesTheSampleDocumentAsItWas)
+{
+    std::string sample = SamplePath("adapter-sample.quire");
+    ASSERT_TRUE(Exists(sample)) << "no sample (the frontends_sample fixture makes it)";
+    const filestamp::Stamp before = filestamp::Before(sample);
+    ASSERT_EQ(S_OK, Open(sample));
+    ASSERT_EQ(1, Pages());
+    PageRecords r;
+    Fetch(adapter, 1, r);
+    EXPECT_EQ(S_OK, r.hr);
+    EXPECT_EQ(S_OK, adapter->CloseDocument());
+    adapter.Reset();
+    EXPECT_TRUE(filestamp::Unchanged(sample, before));
+}
+
 TEST_F(AdapterTest, BoundsFollowThePixelSize)
 {
     std::string big = FullPath("big.quire");

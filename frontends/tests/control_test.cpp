@@ -2,6 +2,7 @@
 // its methods through the vtable and by name, its registration, its type
 // information and its connection points.
 #include "HostSupport.h"
+#include "../../doclib/tests/file_stamp.h"
 
 #include <QuireFlat.h>
 
@@ -121,6 +122,27 @@ TEST_F(ControlTest, PagesAndThumbnailsOfTheLoadedDocument)
         GlobalFree(direct);
         EXPECT_EQ(NULL, GlobalFree((HGLOBAL)thumb));
     }
+}
+
+// The control only reads: a sample document loaded, shown and closed
+// through it is left as it was, bytes and time.
+TEST_F(ControlTest, ShowingLeavesTheSampleDocumentAsItWas)
+{
+    std::string sample = SamplePath("control-sample.quire");
+    ASSERT_TRUE(Exists(sample)) << "no sample (the frontends_sample fixture makes it)";
+    const filestamp::Stamp before = filestamp::Before(sample);
+    ASSERT_EQ(0, Load(sample));
+    long pages = -1, ok = -1, dib = 0, thumb = 0, code = -1;
+    EXPECT_EQ(S_OK, control->GetNumPages(&pages, &ok));
+    EXPECT_EQ(1, pages);
+    EXPECT_EQ(S_OK, control->GetPageDIB(1, &dib, &code));
+    EXPECT_EQ(0, code);
+    GlobalFree((HGLOBAL)dib);
+    EXPECT_EQ(S_OK, control->GetThumbnailHDIB(&thumb, 1, &code));
+    EXPECT_EQ(0, code);
+    GlobalFree((HGLOBAL)thumb);
+    EXPECT_EQ(S_OK, control->Close());
+    EXPECT_TRUE(filestamp::Unchanged(sample, before));
 }
 
 // The library's code (the same as its own flat call gives) and no handle.

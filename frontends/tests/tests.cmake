@@ -1,7 +1,8 @@
 # Tests of the front ends.  A fixture registers both components into the
 # prefix with regsvr32 and its cleanup unregisters them and checks that
 # nothing is left; another makes a sample document (with the page bitmaps
-# it was built from) for the tests that show and compare pages.  The test
+# it was built from) for the tests that show and compare pages, with copies
+# of its own for the tests of readers.  The test
 # programs are hosts of their own on plain COM calls.
 set(_fe_tests ${CMAKE_CURRENT_LIST_DIR})
 
@@ -57,4 +58,11 @@ file(MAKE_DIRECTORY ${_fe_sample_dir})
 add_test(NAME frontends_sample
          COMMAND makesample -bitmaps sample.quire 1 7
          WORKING_DIRECTORY ${_fe_sample_dir})
+# Copies of the sample for the tests that show a reader leaves its file as
+# it was: the others hold sample.quire open while they read it.
+add_test(NAME frontends_sample_copies
+         COMMAND sh -c "cp sample.quire adapter-sample.quire && cp sample.quire control-sample.quire"
+         WORKING_DIRECTORY ${_fe_sample_dir})
 set_tests_properties(frontends_sample PROPERTIES FIXTURES_SETUP frontends_sample)
+set_tests_properties(frontends_sample_copies PROPERTIES FIXTURES_SETUP frontends_sample
+                     DEPENDS frontends_sample)

@@ -159,6 +159,8 @@ public:
     CDObject* Clone(bool deep) const override;
     int GetType() const override { return DOT_GROUP; }
     bool Draw(HDC dc, const RECT& device, const RECT& page) override;
+    // Every image under r, children first to last.
+    bool PaintPixels(const RECT& r, COLORREF value) override;
     void DrawFrame(HDC dc, const RECT& device, const RECT& page) override;
     bool Serialize(HGLOBAL* handles, int index) const override;
     int Traverse(TraverseFn fn, int value) override;
@@ -400,6 +402,8 @@ public:
 
     char* text;
     CDTextAttributes* attributes;
+    // Not drawn while the in-place editor shows it; never copied or stored.
+    bool editing = false;
 };
 
 // Tools: never put into a page, no gem record.

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Draws the art of the image control's language libraries: the toolbar
 strips (normal, hot, disabled), the dialog bitmaps, the tool cursor and the
-embedded sample image. Output folder as the only argument."""
+embedded sample image (through cjpeg). Output folder as the only argument."""
 import os
 import struct
+import subprocess
 import sys
 
 # Buttons of the three toolbar sets (0 is a separator); the .rc lists the
@@ -78,8 +79,14 @@ def main():
             f.write(bmp(16, 16, lambda x, y, n=number: ((n * 13) % 256, x * 16, y * 16)))
     with open(os.path.join(out, "tool.cur"), "wb") as f:
         f.write(cursor())
-    with open(os.path.join(out, "sample.bmp"), "wb") as f:
-        f.write(bmp(64, 48, lambda x, y: (x * 4, y * 5, 128)))
+    # The hidden image: a JPEG, stored with its first byte changed.
+    w, h = 64, 48
+    ppm = b"P6 %d %d 255\n" % (w, h) + bytes(
+        c for y in range(h) for x in range(w) for c in (x * 4, y * 5, 128))
+    jpeg = subprocess.run(["cjpeg", "-quality", "90"], input=ppm, stdout=subprocess.PIPE,
+                          check=True).stdout
+    with open(os.path.join(out, "sample.jpx"), "wb") as f:
+        f.write(b"\0" + jpeg[1:])
 
 
 main()

@@ -56,6 +56,14 @@ bool CDGroupObject::Draw(HDC dc, const RECT& device, const RECT& pageRect)
     return ok;
 }
 
+bool CDGroupObject::PaintPixels(const RECT& r, COLORREF value)
+{
+    bool ok = true;
+    for (CDObject* c : children)
+        if (RectsMeet(c->bounds, r) && !c->PaintPixels(r, value)) ok = false;
+    return ok;
+}
+
 void CDGroupObject::DrawFrame(HDC dc, const RECT& device, const RECT& pageRect)
 {
     for (CDObject* c : children) {
@@ -160,7 +168,10 @@ CDObject* CDPageObject::Clone(bool deep) const
         p->scrollX = scrollX;
         p->scrollY = scrollY;
         p->mapper = mapper;
-        if (referenceMark) p->referenceMark = referenceMark->Clone(deep);
+        if (referenceMark) {
+            p->referenceMark = referenceMark->Clone(deep);
+            if (p->referenceMark) p->referenceMark->page = p;
+        }
     } catch (...) {
         delete p;
         throw;

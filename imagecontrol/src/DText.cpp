@@ -258,7 +258,7 @@ bool CDTextObject::Draw(HDC dc, const RECT&, const RECT& pageRect)
 {
     CDMapper* m = Mapper();
     RECT inner = InnerBox(bounds);
-    if (!m || (flags & DOF_HIDDEN) || !RectsMeet(inner, pageRect)) return true;
+    if (!m || (flags & DOF_HIDDEN) || editing || !RectsMeet(inner, pageRect)) return true;
     RECT textRect = inner, backRect = bounds;
     m->RectToDevice(textRect);
     m->RectToDevice(backRect);

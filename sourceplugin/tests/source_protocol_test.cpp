@@ -1,6 +1,8 @@
 // The source through the engine stand-in's driver: whole documents built
-// through the flat interface, the protocol's answers, and bad input.
+// through the flat interface (and left as they were), the protocol's
+// answers, and bad input.
 #include "source_test_support.h"
+#include "../../doclib/tests/file_stamp.h"
 
 #include <cstring>
 #include <memory>
@@ -95,8 +97,11 @@ TEST(SourceDocuments, EnginesReceiveEveryPageImageAndTheWords)
         for (bool grey : { false, true })
         {
             LiveCount before;
+            const filestamp::Stamp file = filestamp::Before(path);
             ZETA_RUN run = RunDocument(path, grey, 37);
             EXPECT_EQ(ZETA_OK, run.status) << run.failedStep;
+            // The engine only reads: the document is left as it was.
+            EXPECT_TRUE(filestamp::Unchanged(path, file));
             EXPECT_EQ((long)c.pages.size(), run.pageCount);
             ASSERT_EQ(c.pages.size(), run.pages.size());
             for (size_t p = 0; p < run.pages.size(); p++)

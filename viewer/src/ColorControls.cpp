@@ -230,6 +230,11 @@ int CColorPalette::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
+    // A palette made again (a page shown again) starts afresh.
+    delete[] m_pButtons;
+    m_pButtons = NULL;
+    m_nButtons = 0;
+    m_nPressed = -1;
     const CDWordArray& colors = GetPaletteColors();
     int n = std::min((int)colors.GetSize(), (int)nMaxButtons);
     if (n == 0)

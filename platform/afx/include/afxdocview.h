@@ -639,6 +639,10 @@ public:
     void SetServerInfo(UINT nIDOleEmbedding, UINT nIDOleInPlaceServer = 0,
                        CRuntimeClass* pOleFrameClass = NULL,
                        CRuntimeClass* pOleViewClass = NULL);
+    // A new in-place frame of the server class, child of pParentWnd, with a
+    // view of the in-place view class (else the document's) when bCreateView;
+    // NULL on failure.
+    virtual CFrameWnd* CreateOleFrame(CWnd* pParentWnd, CDocument* pDoc, BOOL bCreateView);
 
     UINT m_nIDResource;
     UINT m_nIDServerResource;

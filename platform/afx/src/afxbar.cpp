@@ -399,8 +399,10 @@ void CControlBar::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* lpncsp)
 
 UINT CControlBar::OnNcHitTest(CPoint)
 {
-    // The gripper and borders take clicks for dragging.
-    return HTCLIENT;
+    // The gripper and borders take clicks for dragging; a status bar's
+    // size grip still sizes the frame.
+    UINT nHit = (UINT)Default();
+    return nHit == HTBOTTOMRIGHT ? nHit : (UINT)HTCLIENT;
 }
 
 void CControlBar::OnNcPaint()

@@ -67,6 +67,24 @@ void CDocTemplate::SetServerInfo(UINT nIDOleEmbedding, UINT nIDOleInPlaceServer,
     LoadMenuAndAccel(m_nIDServerResource, m_hMenuInPlaceServer, m_hAccelInPlaceServer);
 }
 
+CFrameWnd* CDocTemplate::CreateOleFrame(CWnd* pParentWnd, CDocument* pDoc, BOOL bCreateView)
+{
+    if (m_pOleFrameClass == NULL || !m_pOleFrameClass->IsDerivedFrom(RUNTIME_CLASS(CFrameWnd)))
+        return NULL;
+    CCreateContext context;
+    context.m_pCurrentDoc = pDoc;
+    context.m_pNewDocTemplate = this;
+    if (bCreateView)
+        context.m_pNewViewClass = m_pOleViewClass != NULL ? m_pOleViewClass : m_pViewClass;
+    CFrameWnd* pFrame = (CFrameWnd*)m_pOleFrameClass->CreateObject();
+    if (pFrame == NULL)
+        return NULL;
+    // A child of the container's window; the frame class loads what it needs.
+    if (!pFrame->LoadFrame(m_nIDServerResource, WS_CHILD | WS_CLIPSIBLINGS, pParentWnd, &context))
+        return NULL;   // the frame went with its window
+    return pFrame;
+}
+
 BOOL CDocTemplate::GetDocString(CString& rString, enum DocStringIndex index) const
 {
     return AfxExtractSubString(rString, m_strDocStrings, (int)index);

@@ -71,6 +71,10 @@ COleIPFrameWnd::~COleIPFrameWnd()
 
 int COleIPFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
+    // The document is known from the first message on.
+    CCreateContext* pContext = (CCreateContext*)lpCreateStruct->lpCreateParams;
+    if (m_pServerDoc == NULL && pContext != NULL)
+        m_pServerDoc = DYNAMIC_DOWNCAST(COleServerDoc, pContext->m_pCurrentDoc);
     return CFrameWnd::OnCreate(lpCreateStruct);
 }
 

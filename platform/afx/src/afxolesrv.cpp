@@ -356,18 +356,10 @@ COleIPFrameWnd* COleServerDoc::CreateInPlaceFrame(CWnd* pParentWnd)
     if (pTemplate == NULL || pTemplate->m_pOleFrameClass == NULL
         || !pTemplate->m_pOleFrameClass->IsDerivedFrom(RUNTIME_CLASS(COleIPFrameWnd)))
         return NULL;
-    COleIPFrameWnd* pFrame = (COleIPFrameWnd*)pTemplate->m_pOleFrameClass->CreateObject();
+    COleIPFrameWnd* pFrame = (COleIPFrameWnd*)pTemplate->CreateOleFrame(pParentWnd, this, TRUE);
     if (pFrame == NULL)
         return NULL;
     pFrame->m_pServerDoc = this;
-    CCreateContext context;
-    context.m_pCurrentDoc = this;
-    context.m_pNewDocTemplate = pTemplate;
-    context.m_pNewViewClass = pTemplate->m_pOleViewClass != NULL ? pTemplate->m_pOleViewClass
-                                                                 : pTemplate->m_pViewClass;
-    if (!pFrame->LoadFrame(pTemplate->m_nIDServerResource, WS_CHILD | WS_CLIPSIBLINGS,
-                           pParentWnd, &context))
-        return NULL;   // the frame went with its window
     pFrame->InitialUpdateFrame(this, FALSE);
     pFrame->SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE, TRUE);
     return pFrame;

@@ -212,10 +212,11 @@ void CView::OnFilePrint()
 
     CString strTitle;
     CDocument* pDoc = GetDocument();
+    CFrameWnd* pParentFrame = GetParentFrame();
     if (pDoc != NULL)
         strTitle = pDoc->GetTitle();
-    else
-        GetParentFrame()->GetWindowText(strTitle);
+    else if (pParentFrame != NULL)
+        pParentFrame->GetWindowText(strTitle);
     if (strTitle.GetLength() > 31)
         strTitle = strTitle.Left(31);
     DOCINFOA docInfo;

@@ -98,7 +98,10 @@ LRESULT CALLBACK AutoPress::Hook(int nCode, WPARAM wParam, LPARAM lParam)
 {
     AutoPress* self = t_pCurrent;
     HWND hWnd = (HWND)wParam;
-    if (self != nullptr && nCode == HCBT_ACTIVATE && IsDialogBox(hWnd))
+    // Other programs of the prefix share the desktop: their boxes are not ours.
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hWnd, &pid);
+    if (self != nullptr && nCode == HCBT_ACTIVATE && pid == ::GetCurrentProcessId() && IsDialogBox(hWnd))
     {
         bool bSeen = false;
         for (HWND h : self->m_seen)

@@ -118,7 +118,7 @@ const char kRegistryKey[] = "Quire Tests";
 
 void DeleteTestKey()
 {
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Quire Tests");
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Quire Tests\\AfxAppTest");
 }
 
 // A value stored by the registry profile, read with the registry's own calls.

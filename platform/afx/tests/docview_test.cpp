@@ -893,6 +893,14 @@ TEST(DocView, StatusBarPanesIndicatorsAndMenuPrompts)
     EXPECT_STREQ("", sz);
     EXPECT_STREQ("CAP", status.GetPaneText(1));
 
+    // The size grip sizes the frame; the rest of the bar is client area.
+    CRect rcStatus;
+    status.GetWindowRect(rcStatus);
+    EXPECT_EQ((LRESULT)HTBOTTOMRIGHT,
+              status.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rcStatus.right - 2, rcStatus.bottom - 2)));
+    EXPECT_EQ((LRESULT)HTCLIENT,
+              status.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rcStatus.left + 5, rcStatus.top + 5)));
+
     // A menu item the user is on: its prompt, once the menu waits.
     theApp.m_pFrame->SendMessage(WM_MENUSELECT, MAKEWPARAM(ID_FILE_OPEN, MF_STRING), 0);
     theApp.m_pFrame->SendMessage(WM_ENTERIDLE, MSGF_MENU, 0);

@@ -47,13 +47,10 @@ CTestDoc::~CTestDoc()
     --s_nLive;
 }
 
-BOOL CTestDoc::OnNewDocument()
+void CTestDoc::DeleteContents()
 {
-    if (!COleServerDoc::OnNewDocument())
-        return FALSE;
     m_strText = "hello";
     m_nFill = RGB(255, 0, 0);
-    return TRUE;
 }
 
 void CTestDoc::Serialize(CArchive& ar)

@@ -24,7 +24,7 @@ public:
 
     virtual void Serialize(CArchive& ar);
     virtual COleServerItem* OnGetEmbeddedItem();
-    virtual BOOL OnNewDocument();
+    virtual void DeleteContents();   // back to the new document's text and fill
 
 protected:
     afx_msg BSTR GetText();

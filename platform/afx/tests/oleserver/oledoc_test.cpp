@@ -185,6 +185,31 @@ TEST_F(Embedded, InPlaceTheMenusMergeCommandsArriveAndEscapeLeaves)
     EXPECT_TRUE(Logged(*m_pSite, "OnInPlaceDeactivate"));
 }
 
+TEST(InPlaceFrame, TheTemplateMakesItWithOrWithoutAView)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_POPUP, 0, 0, 300, 200,
+                                NULL, NULL));
+    CTestDoc* pDoc = DYNAMIC_DOWNCAST(CTestDoc, g_pApp->m_pTemplate->OpenDocumentFile(NULL, FALSE));
+    ASSERT_NE(pDoc, nullptr);
+    for (BOOL bView : { TRUE, FALSE })
+    {
+        CFrameWnd* pFrame = g_pApp->m_pTemplate->CreateOleFrame(&parent, pDoc, bView);
+        ASSERT_NE(pFrame, nullptr);
+        EXPECT_TRUE(pFrame->IsKindOf(RUNTIME_CLASS(CTestIPFrame)));
+        EXPECT_EQ(pFrame->GetParent(), &parent);
+        EXPECT_TRUE(pFrame->GetStyle() & WS_CHILD);
+        EXPECT_EQ(::GetMenu(pFrame->m_hWnd), nullptr);   // its menu is merged, not its own
+        EXPECT_EQ(((COleIPFrameWnd*)pFrame)->m_pServerDoc, pDoc);
+        CWnd* pPane = pFrame->GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE);
+        EXPECT_EQ(pPane != NULL && pPane->IsKindOf(RUNTIME_CLASS(CTestView)), bView);
+        pFrame->DestroyWindow();
+    }
+    pDoc->OnCloseDocument();
+    parent.DestroyWindow();
+    EXPECT_EQ(CTestDoc::s_nLive, 0);
+}
+
 TEST(ActiveDocument, TheDocumentFillsTheContainersWindowAndAnswersCommands)
 {
     Frame frame;
@@ -262,6 +287,45 @@ TEST(Linking, ADocumentWithAFileIsInTheRunningObjectTableUntilItCloses)
     pDoc->OnCloseDocument();
     EXPECT_EQ(CTestDoc::s_nLive, 0);
     EXPECT_EQ(olecontainer::FindRunning(path.c_str(), &pUnk), S_FALSE);
+}
+
+TEST(Embedding, ADamagedStorageIsRefusedAndTheObjectStaysUsable)
+{
+    IPersistStorage* pPS = NULL;
+    ASSERT_EQ(CoCreateInstance(CLSID_QuireOleTestDoc, NULL, CLSCTX_LOCAL_SERVER,
+                               IID_IPersistStorage, (void**)&pPS), S_OK);
+    const struct { const char* what; std::vector<BYTE> bytes; } cases[] = {
+        { "cut short", { 0x05, 'h', 'e' } },
+        { "a string longer than the stream", { 0xFF, 0xFF, 0xFF, 0x7F, 'x' } },
+    };
+    for (const auto& c : cases)
+    {
+        IStorage* pStg = NULL;
+        ASSERT_EQ(StgCreateDocfile(NULL, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE |
+                                             STGM_DELETEONRELEASE, 0, &pStg), S_OK);
+        IStream* pStream = NULL;
+        ASSERT_EQ(pStg->CreateStream(L"Contents", STGM_CREATE | STGM_READWRITE |
+                                                      STGM_SHARE_EXCLUSIVE, 0, 0, &pStream), S_OK);
+        pStream->Write(c.bytes.data(), (ULONG)c.bytes.size(), NULL);
+        pStream->Release();
+        EXPECT_TRUE(FAILED(pPS->Load(pStg))) << c.what;
+        pStg->Release();
+    }
+    // Nothing was taken over: a good storage still initialises it.
+    IStorage* pStg = NULL;
+    ASSERT_EQ(StgCreateDocfile(NULL, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE |
+                                         STGM_DELETEONRELEASE, 0, &pStg), S_OK);
+    EXPECT_EQ(pPS->InitNew(pStg), S_OK);
+    EXPECT_EQ(pPS->InitNew(pStg), CO_E_ALREADYINITIALIZED);
+    CTestDoc* pDoc = OnlyDocument();
+    ASSERT_NE(pDoc, nullptr);
+    // The refused loads left a new document's contents, nothing half read.
+    EXPECT_STREQ(pDoc->m_strText, "hello");
+    EXPECT_EQ(pDoc->m_nFill, (long)RGB(255, 0, 0));
+    pPS->Release();
+    pStg->Release();
+    olecontainer::PumpMessages();
+    EXPECT_EQ(CTestDoc::s_nLive, 0);
 }
 
 TEST(Lifetime, AClientKeepsADocumentTheUserClosedUntilItLetsGo)

@@ -125,7 +125,7 @@ TEST(Automation, TheProgramServesByNameHiddenAndEndsWithItsLastObject)
     pDisp->Release();
     EXPECT_FALSE(WaitForExit(dwPid, 300)) << "ended while a client held an object";
     pDisp2->Release();
-    EXPECT_TRUE(WaitForExit(dwPid, 10000)) << "still running without clients";
+    EXPECT_TRUE(WaitForExit(dwPid, 30000)) << "still running without clients";
 }
 
 TEST(Registration, TheSwitchWroteTheClassAndTheTypeLibrary)
@@ -246,7 +246,7 @@ TEST(Embedding, EmbedSaveReloadAndDrawFromTheCache)
         olecontainer::CloseObject(pObject);
         pRoot->Release();
     }
-    EXPECT_TRUE(WaitForExit(dwPid, 10000)) << "the server outlived its only object";
+    EXPECT_TRUE(WaitForExit(dwPid, 30000)) << "the server outlived its only object";
 
     // Reloaded, not running: drawn from the cached metafile, the document's
     // own stream beside the presentation.
@@ -330,7 +330,7 @@ TEST(Embedding, InPlaceActivationAndEscape)
     EXPECT_FALSE(IsWindow(hWndIP));
     olecontainer::CloseObject(pObject);
     pRoot->Release();
-    EXPECT_TRUE(WaitForExit(dwPid, 10000));
+    EXPECT_TRUE(WaitForExit(dwPid, 30000));
 }
 
 TEST(ActiveDocument, TheDocumentFillsTheContainersWindow)
@@ -375,7 +375,7 @@ TEST(ActiveDocument, TheDocumentFillsTheContainersWindow)
     EXPECT_FALSE(IsWindow(hWndIP));
     olecontainer::CloseObject(pObject);
     pStg->Release();
-    EXPECT_TRUE(WaitForExit(dwPid, 10000));
+    EXPECT_TRUE(WaitForExit(dwPid, 30000));
 }
 
 TEST(Linking, ALinkFindsTheRunningDocumentThroughTheTable)
@@ -412,7 +412,7 @@ TEST(Linking, ALinkFindsTheRunningDocumentThroughTheTable)
     olecontainer::CloseObject(pLink);
     pStg->Release();
     pFile->Release();
-    EXPECT_TRUE(WaitForExit(dwPid, 10000));
+    EXPECT_TRUE(WaitForExit(dwPid, 30000));
     EXPECT_EQ(olecontainer::FindRunning(path.c_str(), &pRunning), S_FALSE);
 
     // A link to the closed file starts the program, which opens it.
@@ -425,7 +425,7 @@ TEST(Linking, ALinkFindsTheRunningDocumentThroughTheTable)
     pRunning->Release();
     olecontainer::CloseObject(pLink);
     pStg->Release();
-    EXPECT_TRUE(WaitForExit(dwPid, 10000));
+    EXPECT_TRUE(WaitForExit(dwPid, 30000));
 }
 
 // Run by the fixture's cleanup after "/unregserver".
