@@ -62,3 +62,8 @@ quire_add_host_test(viewer_screen
           ${CMAKE_CURRENT_LIST_DIR}/viewer_screen.py ${CMAKE_SOURCE_DIR}/tools/wine-prefix
           ${CMAKE_BINARY_DIR}/screenprefix ${QUIRE_BIN_DIR} ${_sample_dir}/sample.quire)
 set_tests_properties(viewer_screen PROPERTIES FIXTURES_REQUIRED viewer_sample TIMEOUT 300)
+
+# The benchmark keeps working: one run on the sample (figures come from
+# app/bench/compare).
+add_test(NAME viewer_bench_smoke COMMAND viewer_bench --runs 1 ${_sample_win})
+set_tests_properties(viewer_bench_smoke PROPERTIES FIXTURES_REQUIRED viewer_sample)
