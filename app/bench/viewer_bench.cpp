@@ -122,6 +122,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: viewer_bench [--runs N] DOCUMENT\n");
         return 2;
     }
+    // An open document is held denying others: the benchmark works on a
+    // copy of its own.
+    char temp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, temp);
+    std::string copy = std::string(temp) + "viewer_bench.quire";
+    if (!::CopyFileA(path, copy.c_str(), FALSE))
+    {
+        std::fprintf(stderr, "viewer_bench: %s cannot be read\n", path);
+        return 1;
+    }
+    const char* original = path;
+    path = copy.c_str();
     // The program's own command line is the framework's to parse: it must
     // see none (the document is opened, and timed, below).
     __argc = 1;
@@ -177,7 +189,7 @@ int main(int argc, char** argv)
     }
     SIZE_T end = PrivateBytes();
 
-    std::printf("%s: page 2 is %ld x %ld at %d dpi on the screen\n", path, page.cx, page.cy, nDpi);
+    std::printf("%s: page 2 is %ld x %ld at %d dpi on the screen\n", original, page.cx, page.cy, nDpi);
     std::printf("medians of %d interleaved runs, ms; peak private MB over the step\n", nRuns);
     std::printf("%-55s %9s %9s %9s\n", "", "ms", "x decode", "peak MB");
     double ref = Median(decode.ms);
@@ -193,5 +205,6 @@ int main(int argc, char** argv)
         theApp.m_pMainWnd->DestroyWindow();
     Pump();
     theApp.ExitInstance();
+    ::DeleteFileA(copy.c_str());
     return 0;
 }
