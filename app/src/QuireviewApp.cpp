@@ -85,6 +85,10 @@ BOOL CQuireviewApp::InitInstance()
                                   ::GetRuntimeClass("CInPlaceFrame"), NULL);
     AddDocTemplate(m_pDocTemplate);
 
+    // 8: one running program serves every document of its clients.
+    m_server.ConnectTemplate(CLSID_QuireDocument, m_pDocTemplate, FALSE);
+    COleTemplateServer::RegisterAll();
+
     // 9: the main frame.
     CMainFrame* pMainFrame = new CMainFrame;
     if (!pMainFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, NULL, NULL))
@@ -124,7 +128,9 @@ BOOL CQuireviewApp::InitInstance()
         return TRUE;
     }
 
-    // 13: the registration switches, against the whole tail.
+    // 13: the registration refreshed, then the switches against the whole
+    // tail.
+    m_server.UpdateRegistry(OAT_DOC_OBJECT_SERVER);
     static const char* const registerSwitches[] = {"/register", "/regserver", "-register",
                                                    "-regserver"};
     static const char* const unregisterSwitches[] = {"/unregserver", "/u"};
@@ -136,6 +142,7 @@ BOOL CQuireviewApp::InitInstance()
     }
     if (IsSwitch(tail, unregisterSwitches, 2))
     {
+        m_server.Unregister();
         UnregisterShellFileTypes();
         s_pfnExitProcess(0);
         return FALSE;

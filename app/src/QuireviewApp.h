@@ -5,6 +5,7 @@
 #pragma once
 
 #include <afxwin.h>
+#include <afxole.h>
 
 // The identifier of the document's OLE server class.
 extern const CLSID CLSID_QuireDocument;
@@ -24,6 +25,7 @@ public:
 
 protected:
     CMultiDocTemplate* m_pDocTemplate;
+    COleTemplateServer m_server;   // serves the document type to OLE clients
 
     afx_msg void OnAppAbout();
     DECLARE_MESSAGE_MAP()

@@ -230,7 +230,7 @@ struct PageReference
 // (x, y) shows image pixel (x * 100 / zoom, y * 100 / zoom) at 96 dpi):
 // block means do not depend on how the view filters when it scales, and
 // an image at another place or size is still far off.
-double Difference(afxtest::Canvas& view, PageReference& ref, CRect area, int zoom,
+double Difference(afxtest::Canvas& view, PageReference& ref, CRect area, double zoom,
                   CPoint scroll = CPoint(0, 0))
 {
     auto grey = [](COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3; };
@@ -244,8 +244,8 @@ double Difference(afxtest::Canvas& view, PageReference& ref, CRect area, int zoo
             for (int y = y0; y < y0 + B; y++)
                 for (int x = x0; x < x0 + B; x++)
                     a += grey(view.At(x, y));
-            int ix0 = (x0 + scroll.x) * 100 / zoom, iy0 = (y0 + scroll.y) * 100 / zoom;
-            int k = B * 100 / zoom;
+            int ix0 = (int)((x0 + scroll.x) * 100 / zoom), iy0 = (int)((y0 + scroll.y) * 100 / zoom);
+            int k = (int)(B * 100 / zoom + 0.5);
             for (int y = iy0; y < iy0 + k; y++)
                 for (int x = ix0; x < ix0 + k; x++)
                     b += grey(ref.At(x, y));
@@ -509,7 +509,12 @@ TEST_F(Viewer, FindCopyCutUndoRedoAndSaveThenTheFileHoldsTheEdit)
     EXPECT_EQ(rect.Height(), pHeader->biHeight);
     EXPECT_GE(::GlobalSize(hDIB), 40u + pHeader->biSizeImage);
     ::GlobalUnlock(hDIB);
-    EXPECT_TRUE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
+    // The same text as UTF-16, converted (not the ANSI bytes relabelled).
+    HANDLE hUnicode = ::GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE((HANDLE)NULL, hUnicode);
+    EXPECT_EQ(std::wstring(word.text.begin(), word.text.end()),
+              std::wstring((const WCHAR*)::GlobalLock(hUnicode)));
+    ::GlobalUnlock(hUnicode);
     ::CloseClipboard();
     EXPECT_FALSE(m_pDoc->IsModified());
 
@@ -603,6 +608,195 @@ TEST_F(Viewer, FindCopyCutUndoRedoAndSaveThenTheFileHoldsTheEdit)
     ASSERT_GT(nInside, 0);
     EXPECT_LT(outside / nOutside, 2.0);
     EXPECT_GT(inside / nInside, 8.0);
+}
+
+TEST_F(Viewer, FindMatchesWordsAcrossLeavesByCaseAndWholeWord)
+{
+    std::vector<std::vector<std::string>> pages = SampleWords();
+    ASSERT_FALSE(pages.empty());
+    ASSERT_GE(pages[0].size(), 3u);
+    const std::string a = pages[0][0], b = pages[0][1], c = pages[0][2];
+    ASSERT_GE(c.size(), 4u);
+    std::string upper = c;
+    for (char& ch : upper)
+        ch = (char)toupper((unsigned char)ch);
+    ASSERT_NE(upper, c) << "the third word has lower-case letters";
+    std::string prefix = c.substr(0, c.size() - 2);
+    struct Case
+    {
+        std::string text;
+        BOOL bMatchCase, bWholeWord, bFound;
+    } cases[] = {
+        {a + " " + b + " " + c, TRUE, TRUE, TRUE},
+        {Lower(a) + " " + b + " " + upper, FALSE, FALSE, TRUE},   // every word ignores case
+        {Lower(a) + " " + b + " " + upper, TRUE, FALSE, FALSE},
+        {a + " " + b + " " + prefix, FALSE, FALSE, TRUE},         // a later word starts a leaf
+        {a + " " + b + " " + prefix, FALSE, TRUE, FALSE},         // ... but is not the whole word
+        {c.substr(1), FALSE, FALSE, TRUE},                        // the first word anywhere in a leaf
+        {c.substr(1), FALSE, TRUE, FALSE},
+        {a + " qqzx", FALSE, FALSE, FALSE},
+    };
+    CCodexView* pView = ActiveView();
+    for (const Case& k : cases)
+    {
+        Doc()->SetSelection(NULL, NULL);
+        CIDEGLeaf* pFirst = NULL;
+        CIDEGLeaf* pLast = NULL;
+        BOOL bFound = pView->FindWords(k.text.c_str(), k.bMatchCase, k.bWholeWord, TRUE, pFirst, pLast);
+        EXPECT_EQ(k.bFound, bFound) << k.text << " case " << k.bMatchCase << " whole " << k.bWholeWord;
+        if (bFound && k.text.find(' ') != std::string::npos)
+        {
+            EXPECT_STREQ(a.c_str(), ((CIDEGLeafText*)pFirst)->GetText()) << k.text;
+            EXPECT_STREQ(c.c_str(), ((CIDEGLeafText*)pLast)->GetText()) << k.text;
+        }
+    }
+}
+
+// Whether a leaf of page n holds its screen bitmap in memory.
+bool HoldsBitmap(CCodexDoc* pDoc, int n)
+{
+    CIDEGINodePage* pPage = pDoc->GetPage(n);
+    if (pPage == NULL)
+        return false;
+    for (CIDEGLeaf* pLeaf = pPage->First(); pLeaf != NULL; pLeaf = pLeaf->Next())
+    {
+        if (pLeaf->IsKindOf(RUNTIME_CLASS(CIDEGLeafDIB)) && ((CIDEGLeafDIB*)pLeaf)->GetScreenDIB() != NULL)
+            return true;
+        if (pLeaf == pPage->Last())
+            break;
+    }
+    return false;
+}
+
+TEST_F(Viewer, OnlyThePageInViewHoldsItsBitmapAndTurningBackShowsItAgain)
+{
+    // A 32-bit process cannot hold many pages of a long document: every
+    // page but the one in view keeps its bitmap on disk only.
+    // (Page 3 of the sample declares no image region, so it has no page
+    // bitmap to show at all.)
+    CCodexView* pView = ActiveView();
+    const UINT pages[] = {2, 3, 1, 3, 2, 1};
+    for (UINT n : pages)
+    {
+        ASSERT_TRUE(pView->MoveToPage(n));
+        CaptureView();   // painted
+        for (int k = 1; k <= 3; k++)
+            EXPECT_EQ(k == (int)n && k != 3, HoldsBitmap(Doc(), k)) << "at page " << n << ", page " << k;
+    }
+    // Back on a page after the others: the page shows as the file holds it.
+    for (int n = 2; n >= 1; n--)
+    {
+        ASSERT_TRUE(pView->MoveToPage(n));
+        PageReference ref;
+        ASSERT_TRUE(ref.Load(SamplePath(), n));
+        std::unique_ptr<afxtest::Canvas> shot = CaptureView();
+        CRect area(0, 0, std::min(shot->cx, (int)ref.size.cx), std::min(shot->cy, (int)ref.size.cy));
+        EXPECT_LT(Difference(*shot, ref, area, 100), 6.0) << "page " << n;
+    }
+}
+
+int s_nMenus;
+LRESULT CALLBACK CountMenus(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* p = (const CWPSTRUCT*)lParam;
+    if (nCode >= 0 && (p->message == WM_INITMENUPOPUP || p->message == WM_ENTERMENULOOP))
+        s_nMenus++;
+    return ::CallNextHookEx(NULL, nCode, wParam, lParam);
+}
+void CALLBACK CloseMenus(HWND, UINT, UINT_PTR, DWORD)
+{
+    ::EndMenu();
+}
+
+TEST_F(Viewer, TheContextMenuOfEmptySpaceIsNone)
+{
+    // At 25 % the page leaves grey space beside it, where no node is.
+    CCodexView* pView = ActiveView();
+    Command(ID_ZOOM_25);
+    CRect client;
+    pView->GetClientRect(&client);
+    CSize total = pView->GetTotalSize();
+    ASSERT_LT(total.cx + 20, client.Width());
+    s_nMenus = 0;
+    HHOOK hHook = ::SetWindowsHookExA(WH_CALLWNDPROC, CountMenus, NULL, ::GetCurrentThreadId());
+    // A menu that did open would be closed again rather than wait.
+    UINT_PTR timer = ::SetTimer(NULL, 0, 200, CloseMenus);
+    CPoint point(total.cx + 10, 10);
+    pView->ClientToScreen(&point);
+    pView->SendMessage(WM_CONTEXTMENU, (WPARAM)pView->m_hWnd, MAKELPARAM(point.x, point.y));
+    ::KillTimer(NULL, timer);
+    ::UnhookWindowsHookEx(hHook);
+    EXPECT_EQ(0, s_nMenus);
+    EXPECT_EQ(1u, pView->GetPageNumber());
+    EXPECT_FALSE(m_pDoc->IsModified());
+}
+
+// A device context that prints into memory, as a printer's would.
+class CPaperDC : public CDC
+{
+public:
+    explicit CPaperDC(HDC hDC)
+    {
+        Attach(hDC);
+        m_bPrinting = TRUE;
+    }
+    ~CPaperDC() { Detach(); }
+};
+
+TEST_F(Viewer, APageLargerThanThePaperPrintsShrunkAndCentred)
+{
+    // The paper: the screen's resolution and size, so that a page of the
+    // sample at that resolution is taller than the paper.
+    HDC hScreen = ::GetDC(NULL);
+    int cx = ::GetDeviceCaps(hScreen, HORZRES), cy = ::GetDeviceCaps(hScreen, VERTRES);
+    int dpi = ::GetDeviceCaps(hScreen, LOGPIXELSY);
+    ::ReleaseDC(NULL, hScreen);
+    PageReference ref;
+    ASSERT_TRUE(ref.Load(SamplePath(), 1));
+    ASSERT_EQ(96, dpi);
+    ASSERT_GT(ref.size.cy, cy);
+
+    afxtest::Canvas paper(cx, cy);
+    CPaperDC dc(paper.dc.GetSafeHdc());
+    CPrintInfo info;
+    info.m_nCurPage = 1;
+    info.m_rectDraw.SetRect(0, 0, cx, cy);
+    CCodexView* pView = ActiveView();
+    Command(ID_PAGE_NEXT);
+    pView->OnBeginPrinting(&dc, &info);
+    pView->OnPrepareDC(&dc, &info);
+    pView->OnPrint(&dc, &info);
+    pView->OnEndPrinting(&dc, &info);
+    // Printing page 1 left the view where it was.
+    EXPECT_EQ(2u, pView->GetPageNumber());
+
+    double scale = std::min((double)cx / ref.size.cx, (double)cy / ref.size.cy);
+    int w = (int)(ref.size.cx * scale), h = (int)(ref.size.cy * scale);
+    CRect place((cx - w) / 2, (cy - h) / 2, (cx - w) / 2 + w, (cy - h) / 2 + h);
+    // The paper is blank beside the page (to within a pixel's rounding),
+    // and the page shows shrunk in its place.
+    EXPECT_EQ(place.left * cy, paper.Count(CRect(0, 0, place.left, cy), RGB(255, 255, 255)));
+    EXPECT_EQ((cx - place.right - 1) * cy, paper.Count(CRect(place.right + 1, 0, cx, cy), RGB(255, 255, 255)));
+    // (Blank paper there differs by 20 and more.)
+    EXPECT_LT(Difference(paper, ref, place, scale * 100, CPoint(-place.left, -place.top)), 10.0);
+}
+
+TEST(ViewerPrintFit, PagesAreShrunkToThePaperNeverEnlargedAndCentred)
+{
+    struct Case
+    {
+        int w, h, cx, cy;
+        CRect place;
+    } cases[] = {
+        {400, 600, 1000, 1000, CRect(300, 200, 700, 800)},      // smaller: full size
+        {2000, 1000, 1000, 1000, CRect(0, 250, 1000, 750)},     // wider: half size
+        {2550, 3300, 2400, 3150, CRect(0, 22, 2400, 3127)},     // a little larger
+        {1000, 1000, 1000, 1000, CRect(0, 0, 1000, 1000)},
+        {0, 100, 1000, 1000, CRect(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.place, CCodexView::FitPrintedPage(c.w, c.h, c.cx, c.cy))
+            << c.w << "x" << c.h << " on " << c.cx << "x" << c.cy;
 }
 
 // An edit to save: the first word of page 1 found and cut.

@@ -16,6 +16,8 @@
 #include <afxwin.h>
 #include <afxcoll.h>
 #include <afxcmn.h>
+#include <afxole.h>
+#include <afxdisp.h>
 
 class CIDEGINodeRoot;
 class CIDEGINodePage;
@@ -32,6 +34,7 @@ class CQuire;
 class CDIB;
 class CQuireXMLNode;
 class CCodexView;
+class CToolBar;
 
 // The hint of a repaint: the area, in the page's device units before
 // scrolling, that the other views invalidate.
@@ -45,7 +48,7 @@ public:
 
 enum ESelectMode { SELECTMODE_POINT = 1, SELECTMODE_SELECT = 2 };
 
-class CLASSLIB_API CCodexDoc : public CDocument
+class CLASSLIB_API CCodexDoc : public COleServerDoc
 {
     DECLARE_SERIAL(CCodexDoc)
 
@@ -61,6 +64,9 @@ public:
     virtual BOOL OnSaveDocument(LPCTSTR lpszPathName);
     virtual void OnCloseDocument();
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
+    // The opening without messages: 0, or the document library's code (5:
+    // a hub that is no TESSARY).
+    UINT OpenFile(LPCTSTR lpszPathName);
 
     // Restore of the hub's behaviours into the layers (0: done, else the
     // document library's code or 5 for a hub that is no TESSARY).
@@ -80,6 +86,30 @@ public:
 
     // Leaves the in-place user interface (nothing while not in place).
     virtual void OnDeactivateUI(BOOL bUndoable);
+
+    // OLE (CodexDocOle.cpp).  An embedded document keeps its whole Quire
+    // file as the contents of the container's storage, so edits made while
+    // embedded are saved with the container.
+    virtual void Serialize(CArchive& ar);
+    // In place, the document's view moves into the in-place frame and back.
+    virtual COleIPFrameWnd* CreateInPlaceFrame(CWnd* pParentWnd);
+    virtual void DestroyInPlaceFrame(COleIPFrameWnd* pFrameWnd);
+    // Every manager of the SYSTEM layer loads its toolbar onto the bar of
+    // the in-place frame.
+    void InitializeDynamicToolBar(CDToolBar* pBar);
+    // The toolbar the automation members describe: the in-place frame's
+    // while in place, else the standard toolbar (0xE800) of the view's
+    // frame or of the frame above it; NULL for none.
+    CToolBar* GetStandardToolBar();
+
+    // Automation (dispatch interface ICodexDoc, DISPIDs by position).
+    afx_msg SCODE GetTBImgSize(long* pnX, long* pnY);
+    afx_msg SCODE GetTBBttnSize(long* pnX, long* pnY);
+    // The in-place toolbar's bitmap as data: the bytes of its BITMAP
+    // description (bits pointer 0) followed by its bits, width and height.
+    afx_msg SCODE GetTBBMPs(VARIANT* pBitmap, long* pnWidth, long* pnHeight);
+    afx_msg SCODE TBItemID(long nIndex, long* pnID);
+    afx_msg SCODE GetIDString(long nID, BSTR* pString);
 
     // Events of the view (1: handled).
     int Event(CCodexEvent* pEvent);
@@ -241,5 +271,15 @@ protected:
     CListUndo m_undo;                 // owned
     CListUndo m_redo;                 // owned: records undone, newest first
 
+    // In place: the view's splitter or frame moved into the in-place frame,
+    // its parent before, and the view's styles before.
+    virtual COleServerItem* OnGetEmbeddedItem();
+    HWND m_hIPContainer;
+    HWND m_hIPContainerParent;
+    DWORD m_dwIPViewStyle;
+    DWORD m_dwIPViewExStyle;
+
     DECLARE_MESSAGE_MAP()
+    DECLARE_DISPATCH_MAP()
+    DECLARE_INTERFACE_MAP()
 };

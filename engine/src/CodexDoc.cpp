@@ -5,10 +5,10 @@
 #include "ImageCommands.h"
 #include <Quire.h>
 
-IMPLEMENT_SERIAL(CCodexDoc, CDocument, 1)
+IMPLEMENT_SERIAL(CCodexDoc, COleServerDoc, 1)
 IMPLEMENT_DYNAMIC(CUpdateRect, CObject)
 
-BEGIN_MESSAGE_MAP(CCodexDoc, CDocument)
+BEGIN_MESSAGE_MAP(CCodexDoc, COleServerDoc)
     ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
     ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
     ON_COMMAND(ID_EDIT_CUT, OnEditCut)
@@ -24,8 +24,12 @@ CCodexDoc::CCodexDoc()
     : m_nToolBarButtonCount(DefaultToolBarButtons), m_pOpened(NULL), m_pCopy(NULL),
       m_pSelectionMan(NULL), m_pEditOCRMan(NULL), m_eSelectMode(SELECTMODE_POINT),
       m_pCurrentLayer(NULL), m_pSystemLayer(NULL), m_pGrabOwner(NULL), m_pSelection(NULL),
-      m_pCaret(NULL), m_pDynamicMenu(NULL)
+      m_pCaret(NULL), m_pDynamicMenu(NULL), m_hIPContainer(NULL), m_hIPContainerParent(NULL),
+      m_dwIPViewStyle(0), m_dwIPViewExStyle(0)
 {
+    EnableCompoundFile();
+    EnableAutomation();
+    AfxOleLockApp();
     m_pRoot = new CIDEGINodeRoot(this, &m_attributes, NULL);
     RegisterDocumentCommands();
 }
@@ -42,6 +46,7 @@ CCodexDoc::~CCodexDoc()
         delete m_pDynamicMenu;
         m_pDynamicMenu = NULL;
     }
+    AfxOleUnlockApp();
 }
 
 void CCodexDoc::ReleaseContents()
@@ -462,7 +467,7 @@ BOOL CCodexDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
             if (walk[i] != NULL && walk[i]->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
                 return TRUE;
     }
-    return CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    return COleServerDoc::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CCodexDoc::OnUpdateEditCopy(CCmdUI* pCmdUI)

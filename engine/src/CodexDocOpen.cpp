@@ -86,13 +86,28 @@ void CCodexDoc::InitializeDocument()
 
 BOOL CCodexDoc::OnNewDocument()
 {
-    if (!CDocument::OnNewDocument())
+    if (!COleServerDoc::OnNewDocument())
         return FALSE;
     InitializeDocument();
     return TRUE;
 }
 
 BOOL CCodexDoc::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    UINT nCode = OpenFile(lpszPathName);
+    if (nCode != 0)
+    {
+        DisplayMessage(FrameworkString(kOpenFailed), GetQuireErrorMsg((int)nCode, lpszPathName),
+                       3, 0, 0);
+        return FALSE;
+    }
+    // Links to the file bind to this document while it is open.
+    Revoke();
+    RegisterIfServerAttached(lpszPathName, FALSE);
+    return TRUE;
+}
+
+UINT CCodexDoc::OpenFile(LPCTSTR lpszPathName)
 {
     CWaitCursor wait;
     InitializeDocument();
@@ -114,14 +129,12 @@ BOOL CCodexDoc::OnOpenDocument(LPCTSTR lpszPathName)
         ReleaseFiles();
         m_path.Empty();
         m_pRoot = new CIDEGINodeRoot(this, &m_attributes, NULL);
-        DisplayMessage(FrameworkString(kOpenFailed), GetQuireErrorMsg((int)nCode, lpszPathName),
-                       3, 0, 0);
-        return FALSE;
+        return nCode;
     }
     Build();
     Format(1);
     SetModifiedFlag(FALSE);
-    return TRUE;
+    return 0;
 }
 
 void CCodexDoc::OnCloseDocument()
@@ -132,7 +145,7 @@ void CCodexDoc::OnCloseDocument()
     // The framework closes the frames and deletes the document; a root that
     // is empty answers the views' last paints.
     m_pRoot = new CIDEGINodeRoot(this, &m_attributes, NULL);
-    CDocument::OnCloseDocument();
+    COleServerDoc::OnCloseDocument();
 }
 
 // ---------------------------------------------------------------------------
@@ -329,8 +342,9 @@ CDIB* CCodexDoc::GetThumbnail(int nPage)
     return pPage != NULL ? pPage->GetThumbnail() : NULL;
 }
 
-void CCodexDoc::OnDeactivateUI(BOOL)
+void CCodexDoc::OnDeactivateUI(BOOL bUndoable)
 {
+    COleServerDoc::OnDeactivateUI(bUndoable);
 }
 
 // ---------------------------------------------------------------------------

@@ -34,7 +34,7 @@
 #define IDS_ANNPROP_CAPTION      51217
 
 // Commands
-#define ID_CANCEL_EDIT_SRVR      32769
+#define ID_CANCEL_EDIT_SRVR      0xE206   // the framework's (afxole.h)
 #define ID_VIEW_IMAGE            32772
 #define ID_VIEW_TEXT             32773
 #define ID_ZOOM_25               32774

@@ -69,6 +69,9 @@ public:
     // Where a printed page of w x h goes in a printable area of cx x cy:
     // shrunk proportionally when it is larger, never enlarged, centred.
     static CRect FitPrintedPage(int w, int h, int cx, int cy);
+    // The rectangle to play a page picture of w x h into, so that the page
+    // lands on place.
+    static CRect PlayRect(HENHMETAFILE hPicture, int w, int h, const CRect& place);
 
     // Finds words from the leaf after (before) the start; the matched
     // leaves, the first and the last, or FALSE.

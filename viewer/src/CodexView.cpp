@@ -1,6 +1,8 @@
 // The document view: double-buffered drawing, zoom and scrolling, paging,
 // events into the document, context menu, keys, find and printing.
 #include "CodexView.h"
+#include "PageWnd.h"
+#include "PrintDialogCustom.h"
 #include "Engine.h"
 #include "ClassLib.h"
 #include "ClassLibMessages.h"
@@ -10,6 +12,7 @@
 #include <MessageBroker.h>
 #include <UzStatsLog.h>
 #include <afxpriv.h>
+#include <cmath>
 #include <afxext.h>
 #include <mbstring.h>
 #include <algorithm>
@@ -572,7 +575,14 @@ void CCodexView::OnInitialUpdate()
         return;
     pDoc->Format(1);
     if (m_pPageBar != NULL && m_pPageBar->GetSafeHwnd() != NULL)
+    {
+        CImageList* pThumbnails = pDoc->GetThumbnailList();
+        if (m_pPageBar->IsKindOf(RUNTIME_CLASS(CPageWnd)) && pThumbnails != NULL &&
+            pThumbnails->GetSafeHandle() != NULL &&
+            (UINT)pThumbnails->GetImageCount() == pDoc->GetPageCount())
+            ((CPageWnd*)m_pPageBar)->InitControl(pThumbnails);
         m_pPageBar->Invalidate(FALSE);
+    }
     // One page: no page bar.
     CSplitterWnd* pSplitter = GetParentSplitter(this, FALSE);
     if (pSplitter != NULL && pSplitter->GetColumnCount() == 2 && pDoc->GetPageCount() == 1 &&
@@ -1023,6 +1033,26 @@ CRect CCodexView::FitPrintedPage(int w, int h, int cx, int cy)
     return CRect(x, y, x + w, y + h);
 }
 
+// Playing maps the picture's frame onto the rectangle given; the frame is
+// in hundredths of a millimetre, rounded, and need not be the page (0, 0,
+// w, h) it was painted as.  The rectangle that puts the page itself at
+// place.
+CRect CCodexView::PlayRect(HENHMETAFILE hPicture, int w, int h, const CRect& place)
+{
+    ENHMETAHEADER header;
+    if (w <= 0 || h <= 0 || ::GetEnhMetaFileHeader(hPicture, sizeof(header), &header) == 0 ||
+        header.szlMillimeters.cx <= 0 || header.szlMillimeters.cy <= 0)
+        return place;
+    // The frame in the recording's device pixels.
+    double pxPerUnitX = header.szlDevice.cx / (header.szlMillimeters.cx * 100.0);
+    double pxPerUnitY = header.szlDevice.cy / (header.szlMillimeters.cy * 100.0);
+    double left = header.rclFrame.left * pxPerUnitX, right = header.rclFrame.right * pxPerUnitX;
+    double top = header.rclFrame.top * pxPerUnitY, bottom = header.rclFrame.bottom * pxPerUnitY;
+    double sx = (double)place.Width() / w, sy = (double)place.Height() / h;
+    return CRect((int)std::floor(place.left + left * sx + 0.5), (int)std::floor(place.top + top * sy + 0.5),
+                 (int)std::floor(place.left + right * sx + 0.5), (int)std::floor(place.top + bottom * sy + 0.5));
+}
+
 void CCodexView::DropPrintPicture()
 {
     if (m_hPrintPicture != NULL)
@@ -1036,6 +1066,27 @@ BOOL CCodexView::OnPreparePrinting(CPrintInfo* pInfo)
     UINT nPages = pDoc != NULL ? pDoc->GetPageCount() : 0;
     pInfo->SetMinPage(1);
     pInfo->SetMaxPage(nPages > 0 ? nPages : 1);
+    if (!pInfo->m_bPreview)
+    {
+        CPrintDialogCustom* pDialog = new CPrintDialogCustom(
+            FALSE, PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE | PD_DISABLEPRINTTOFILE |
+                       PD_HIDEPRINTTOFILE,
+            this);
+        pDialog->m_pd.nMinPage = 1;
+        pDialog->m_pd.nMaxPage = (WORD)(nPages > 0 ? nPages : 1);
+        pDialog->m_pd.nFromPage = 1;
+        pDialog->m_pd.nToPage = pDialog->m_pd.nMaxPage;
+        pDialog->UseTemplate();
+        int nBackground = GetBkGrndSetting();
+        pDialog->m_nBackgroundAvailable = nBackground != CPrintDialogCustom::BackgroundNone;
+        pDialog->m_nBackground =
+            nBackground == CPrintDialogCustom::BackgroundNone ? 0 : nBackground;
+        pDialog->m_nPrintWhat = GetDisplay() != 1 ? CPrintDialogCustom::PrintText
+                                                  : CPrintDialogCustom::PrintImage;
+        pDialog->m_nAnnotations = m_bShowAnnotations ? 1 : 0;
+        delete pInfo->m_pPD;
+        pInfo->m_pPD = pDialog;
+    }
     return DoPreparePrinting(pInfo);
 }
 
@@ -1091,6 +1142,8 @@ void CCodexView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
         if (picture.CreateEnhanced(pDC, NULL, NULL, NULL))
         {
             picture.SetAttribDC(pDC->m_hAttribDC);
+            // Nothing of the page's paint goes past its edges onto the paper.
+            picture.IntersectClipRect(0, 0, w, h);
             picture.FillSolidRect(0, 0, w, h, kBackground);
             CGraphicsContext context;
             context.m_zoom = m_zoom;
@@ -1109,6 +1162,12 @@ void CCodexView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     if (m_hPrintPicture != NULL)
     {
         CRect place = FitPrintedPage(w, h, cx, cy);
-        ::PlayEnhMetaFile(pDC->GetSafeHdc(), m_hPrintPicture, &place);
+        CRect played = PlayRect(m_hPrintPicture, w, h, place);
+        // A shrunk page is averaged, as on the screen (the default mode
+        // ANDs the scan's pixels into dark noise).
+        int nMode = pDC->SetStretchBltMode(HALFTONE);
+        pDC->SetBrushOrg(0, 0);
+        ::PlayEnhMetaFile(pDC->GetSafeHdc(), m_hPrintPicture, &played);
+        pDC->SetStretchBltMode(nMode);
     }
 }
