@@ -40,16 +40,24 @@ std::unique_ptr<CQuireXMLRoot> Parse(const std::string& utf16, int* code)
     return root;
 }
 
-// The fastest of three runs: the machines are shared, and one slow run
-// says nothing about how the time grows.
+double ThreadSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    ::GetThreadTimes(::GetCurrentThread(), &created, &ended, &kernel, &user);
+    return (double)(((ULONGLONG)user.dwHighDateTime << 32) | user.dwLowDateTime) / 1e7;
+}
+
+// The thread's processor time, the least of three runs: the machines are
+// shared, and time spent waiting for a processor says nothing about how the
+// work grows.
 template <class F> double Fastest(F f)
 {
     double best = 1e9;
     for (int i = 0; i < 3; i++)
     {
-        auto start = std::chrono::steady_clock::now();
+        double start = ThreadSeconds();
         f();
-        double t = Seconds(start);
+        double t = ThreadSeconds() - start;
         best = t < best ? t : best;
     }
     return best;
@@ -68,8 +76,10 @@ TEST(XmlScale, ManyAttributesOnOneElementReadInLinearTime)
     CString value;
     EXPECT_TRUE(large->GetDocument()->GetAttr("l79999", value));
     EXPECT_STREQ("79999", value);
-    // Eight times the attributes: far less than 64 times the time.
-    EXPECT_LT(t80, 20 * t10 + 0.2);
+    // Eight times the attributes: far less than 64 times the time (about 15
+    // here, where the name pool's growth shows; 10,000 took 2 s when reading
+    // was quadratic).
+    EXPECT_LT(t80, 32 * t10 + 0.05);
 
     // A repeated name keeps the last value, also among many.
     std::string text = "<?xml version=\"1.0\"?>\n<A";
@@ -98,9 +108,9 @@ TEST(XmlScale, DocumentsWithNewNamesDoNotSlowTheProcess)
     {
         std::string doc = ManyAttributes(20000, "d" + std::to_string(d) + "_");
         int code = -1;
-        auto start = std::chrono::steady_clock::now();
+        double start = ThreadSeconds();
         std::unique_ptr<CQuireXMLRoot> root = Parse(doc, &code);
-        double t = Seconds(start);
+        double t = ThreadSeconds() - start;
         ASSERT_EQ(0, code);
         EXPECT_GE(CAttributes::c_Attributes.GetCount(), baseline + 20000);
         root.reset();

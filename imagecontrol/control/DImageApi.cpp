@@ -1436,24 +1436,6 @@ STDMETHODIMP CDImage::GetTextShadowArt(long currentSelection, long* valid, long*
     return S_OK;
 }
 
-// Members other parts of the control provide --------------------------------------------------------------
-
-STDMETHODIMP CDImage::Transform(long, long, long, long)
-{
-    return E_NOTIMPL;
-}
-
-STDMETHODIMP CDImage::ShowRedEyeDialog(long)
-{
-    return E_NOTIMPL;
-}
-
-STDMETHODIMP CDImage::MakeCalendar(long, long, long, long, OLE_COLOR, OLE_COLOR, long, long, OLE_COLOR,
-                                   long*)
-{
-    return E_NOTIMPL;
-}
-
 // Keys ------------------------------------------------------------------------------------------------------
 
 namespace {

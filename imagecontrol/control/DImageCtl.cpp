@@ -157,6 +157,7 @@ void CDImage::FinalRelease()
 {
     EndEditing();
     CancelGesture();
+    FreeHint();
     if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
     m_hWnd = nullptr;
 }
@@ -990,13 +991,6 @@ LRESULT CDImage::OnRotate(UINT msg, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
-LRESULT CDImage::OnEffect(UINT msg, WPARAM wParam, LPARAM, BOOL&)
-{
-    if (wParam != 0) return 0;
-    RunEffect(long(msg), 0, 0, 1);
-    return 0;
-}
-
 LRESULT CDImage::OnProperties(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     ShowPropertySheet(wParam ? int(wParam) - 1 : (Page()->FirstSelectedIsVector() ? 1 : 0));
@@ -1016,11 +1010,6 @@ LRESULT CDImage::OnEditorMaxText(WORD, WORD, HWND, BOOL&)
         m_editor.SendMessage(kEditorMaxText, (WPARAM(kEditorMaxText) << 16) | kEditorId, msg->lParam);
     return 0;
 }
-
-// The seams of the property sheet, the resize dialog and the effects.
-void CDImage::ShowPropertySheet(int) {}
-void CDImage::ShowResizeDialog() {}
-void CDImage::RunEffect(long, long, long, long) {}
 
 // Drawing ------------------------------------------------------------------------------------------
 

@@ -22,6 +22,8 @@ extern CComModule _Module;
 // Page handles: the address of a cell that points at the page. The cells
 // handed out are remembered, so that a handle from a host is checked before
 // it is used.
+class CDExampleChildWindow;
+
 typedef CDPageObject* CDPageCell;
 CDPageCell* NewPageCell(CDPageObject* page);
 void DeletePageCell(CDPageCell* cell);   // deletes the page too
@@ -289,11 +291,19 @@ public:
     const RECT& PageDeviceRect() const { return m_pageDevice; }
     void SetMapper();
 
-    // Seams of the dialogs and effects that other parts of the control
-    // provide: they do nothing until those parts exist.
+    // The dialogs and effects (imagecontrol/ui/control).
     void ShowPropertySheet(int startPage);
     void ShowResizeDialog();
-    void RunEffect(long effect, long showPreview, long param, long pushUndo);
+    // The effect commands, 40355 and 40357 in their two stages.
+    void EffectCommand(UINT id, LPARAM lParam);
+    // S_OK also when the user refused or cancelled; the library's or the
+    // preview component's failure otherwise.
+    HRESULT RunEffect(long effect, long showPreview, long param, long pushUndo);
+    HRESULT ShowPreview(long effect, const RECT* area, VARIANT& value, bool& accepted);
+    void ShowHint();
+    void HideHint();
+    void FreeHint();
+    CDExampleChildWindow* m_hint = nullptr;
 
     // Message handlers
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);

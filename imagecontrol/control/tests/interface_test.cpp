@@ -137,13 +137,11 @@ TEST(Interface, NullOutPointersGiveEPointer)
     for (auto& c : calls) EXPECT_EQ(E_POINTER, c.second()) << c.first;
 }
 
-TEST(Interface, MembersLeftToOtherPartsAreNotImplementedYet)
+// Transform, ShowRedEyeDialog and MakeCalendar: imagecontrol/ui/control/tests.
+TEST(Interface, ThumbnailAsDDBIsNotImplementedAndModifiedIsAnswered)
 {
     Fixture f;
     long x = 0;
-    EXPECT_EQ(E_NOTIMPL, f.im->Transform(40272, 0, 90, 1));
-    EXPECT_EQ(E_NOTIMPL, f.im->ShowRedEyeDialog(1));
-    EXPECT_EQ(E_NOTIMPL, f.im->MakeCalendar(0, 2000, 0, 1, 0, 0, 10, 0, 0, &x));
     EXPECT_EQ(E_NOTIMPL, f.im->GetThumbnailAsDDB(10, 10, 0, &x));
     long modified = 5;
     EXPECT_EQ(S_OK, f.im->get_IsModified(&modified));

@@ -9,6 +9,9 @@
 #include "MessageBoxProbe.h"
 #include "host.h"
 
+#include <commctrl.h>
+#include <prsht.h>
+
 namespace {
 
 const COLORREF kFace = GetSysColor(COLOR_3DFACE);
@@ -340,8 +343,21 @@ TEST(Window, ToolCommandsActOnlyWithoutWParam)
     f.h.Post(40254, 1, 0);
     EXPECT_EQ(40250, f.Tool());
     EXPECT_TRUE(f.h.Take().empty());
-    f.h.Post(40254, 0, 1);   // the property sheet instead
+    // With lParam 1 the property sheet instead, at the line page for a
+    // rectangle's tool.
+    int page = -1;
+    InLoop close([&] {
+        HWND sheet = ThreadWindow("#32770");
+        if (!sheet) return false;
+        page = int(SendMessageA(sheet, PSM_HWNDTOINDEX, WPARAM(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), 0));
+        SendMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+        return true;
+    });
+    f.h.Post(40254, 0, 1);
+    EXPECT_TRUE(close.Done());
+    EXPECT_EQ(1, page);
     EXPECT_EQ(40250, f.Tool());
+    f.h.Take();
     f.h.Post(40254, 0, 0);
     EXPECT_EQ(40254, f.Tool());
     std::vector<Notice> n = f.h.Take();
