@@ -28,3 +28,23 @@ set_tests_properties(viewer_screen PROPERTIES FIXTURES_REQUIRED viewer_sample TI
 # app/bench/compare).
 add_test(NAME viewer_bench_smoke COMMAND viewer_bench --runs 1 ${_sample_win})
 set_tests_properties(viewer_bench_smoke PROPERTIES FIXTURES_REQUIRED viewer_sample)
+
+# The page-image commands, the word editor and the lenses in the running
+# viewer, on a sample of their own (the document library holds an open
+# document's file against writers, so two programs do not share one); the
+# preview dialog comes from the registered preview component.
+set(_imagecmds_dir ${QUIRE_SCRATCH}/viewer_imagecmds_sample)
+file(MAKE_DIRECTORY ${_imagecmds_dir})
+quire_win_path(_imagecmds_win ${_imagecmds_dir}/sample.quire)
+add_test(NAME viewer_imagecmds_sample
+         COMMAND makesample ${_imagecmds_win} 2 11
+         WORKING_DIRECTORY ${_imagecmds_dir})
+set_tests_properties(viewer_imagecmds_sample PROPERTIES FIXTURES_SETUP viewer_imagecmds_sample)
+quire_add_test(viewer_imagecmds_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/imagecmds_test.cpp ${CMAKE_SOURCE_DIR}/platform/afx/tests/afxtest.cpp
+  LIBS quireview_app preview_ids comctl32)
+target_include_directories(viewer_imagecmds_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/afx/tests)
+add_dependencies(viewer_imagecmds_test QuirePreview)
+set_tests_properties(viewer_imagecmds_test PROPERTIES
+                     FIXTURES_REQUIRED "viewer_imagecmds_sample;preview_component"
+                     ENVIRONMENT "QUIRE_SAMPLE=${_imagecmds_win}")

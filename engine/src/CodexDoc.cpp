@@ -2,6 +2,7 @@
 // records, selection, caret and dynamic menu; events and command routing.
 #include "Engine.h"
 #include "PhaseWalk.h"
+#include "ImageCommands.h"
 #include <Quire.h>
 
 IMPLEMENT_SERIAL(CCodexDoc, CDocument, 1)
@@ -430,6 +431,11 @@ int CCodexDoc::Event(CCodexEvent* pEvent)
         SetCaret(NULL);
         RemoveEditOCR(1);
     }
+    // The word-correction manager notes which word was pressed: the spans
+    // over the words claim the press in the tree before it is asked.
+    if (nMessage == WM_LBUTTONDOWN && m_pEditOCRMan != NULL &&
+        m_pEditOCRMan->IsKindOf(RUNTIME_CLASS(CEditOCRMan)))
+        ((CEditOCRMan*)m_pEditOCRMan)->OnLButtonDown(pEvent);
     if (m_pRoot->Event(pEvent))
         return 1;
     if (m_pEditOCRMan != NULL && m_pEditOCRMan->Event(pEvent))

@@ -5,6 +5,7 @@
 #include "ClassLib.h"
 #include "ClassLibMessages.h"
 #include "CodexView.h"
+#include "ImageCommands.h"
 #include <ClassBroker.h>
 #include <MessageBroker.h>
 #include <Quire.h>
@@ -335,10 +336,15 @@ void CCodexDoc::OnDeactivateUI(BOOL)
 // ---------------------------------------------------------------------------
 // Selection mode, word editor, attributes
 
-void CCodexDoc::RemoveEditOCR(int)
+void CCodexDoc::RemoveEditOCR(int nCommit)
 {
-    // The word editor belongs to the word-correction manager, a plug-in
-    // class: without one there is no editor to close.
+    // The word editor belongs to the word-correction manager: without one
+    // there is no editor to close.
+    CEditOCRMan* pManager = m_pEditOCRMan != NULL && m_pEditOCRMan->IsKindOf(RUNTIME_CLASS(CEditOCRMan))
+                                ? (CEditOCRMan*)m_pEditOCRMan
+                                : NULL;
+    if (pManager != NULL)
+        pManager->RemoveEditor(nCommit != 0);
 }
 
 CString CCodexDoc::GetAttr(const char* name)

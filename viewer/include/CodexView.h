@@ -53,6 +53,13 @@ public:
     CWnd* GetPageBar() const { return m_pPageBar; }
     CSize GetScrollRange() const { return m_scrollRange; }
     const CString& GetFindText() const { return m_findText; }
+    // The open lens window (one at most), and the point and command of the
+    // last context menu, where a lens opened from it is placed.
+    CWnd* GetLensWindow() const { return m_pLens; }
+    void SetLensWindow(CWnd* pLens) { m_pLens = pLens; }
+    CPoint GetContextPoint() const { return m_contextPoint; }
+    void SetContextPoint(CPoint point) { m_contextPoint = point; }
+    UINT GetPopupCommand() const { return m_nPopupCmd; }
 
     // Background options of the pages' bitmap adaptors (printing).
     int GetBkGrndSetting();
@@ -93,6 +100,7 @@ protected:
     // scrolling.
     void ScrollIntoView(const CRect& rect);
     void PlaceFindDialog(const CRect& rectDevice);
+    BOOL IsOwnEditorKey(MSG* pMsg);
 
     CAttributes m_attributes;
     CWnd* m_pLens;

@@ -617,7 +617,7 @@ BOOL CCodexView::PreTranslateMessage(MSG* pMsg)
     if (pTop != NULL && pTop->m_bHelpMode)
         return FALSE;
     CCodexDoc* pDoc = GetDocument();
-    if (pDoc == NULL || pMsg->hwnd != m_hWnd)
+    if (pDoc == NULL || (pMsg->hwnd != m_hWnd && !IsOwnEditorKey(pMsg)))
         return FALSE;
     CPoint point = pMsg->pt;
     ScreenToClient(&point);
@@ -626,6 +626,21 @@ BOOL CCodexView::PreTranslateMessage(MSG* pMsg)
     event.m_pPoint = &point;
     event.m_pView = this;
     return pDoc->Event(&event) != 0;
+}
+
+BOOL CCodexView::IsOwnEditorKey(MSG* pMsg)
+{
+    // Keys typed into a child of this view (the word editor), but not those
+    // of a lens view inside it: the lens routes its own.
+    if (pMsg->message < WM_KEYFIRST || pMsg->message > WM_KEYLAST || !::IsChild(m_hWnd, pMsg->hwnd))
+        return FALSE;
+    for (HWND h = pMsg->hwnd; h != NULL && h != m_hWnd; h = ::GetParent(h))
+    {
+        CWnd* pWnd = CWnd::FromHandlePermanent(h);
+        if (pWnd != NULL && pWnd->IsKindOf(RUNTIME_CLASS(CCodexView)))
+            return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL CCodexView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)

@@ -1,5 +1,6 @@
 // Tool managers of the annotation tools.
 #include "ToolManagers.h"
+#include "ManagerResources.h"
 #include "AnnotationShared.h"
 #include "AnnPropSheet.h"
 #include "LineAnnotations.h"
@@ -35,14 +36,6 @@ IMPLEMENT_SERIAL(CSelectionMan, CAreaToolManager, 1)
 
 namespace
 {
-BOOL ModuleHolds(CRuntimeClass* pClass, UINT nID, LPCSTR lpszType)
-{
-    if (nID == 0)
-        return FALSE;
-    HINSTANCE hModule = GetResourceHandle(pClass);
-    return hModule != NULL && ::FindResourceA(hModule, MAKEINTRESOURCE(nID), lpszType) != NULL;
-}
-
 // The number of a system cursor, as the tools keep it.
 UINT SystemCursor(LPCSTR lpszCursor)
 {
@@ -118,7 +111,7 @@ CIDEGINodeMenu* CToolManager::GetMenuIDEG()
 {
     CIDEGINodeMenu* pTree = CManager::GetMenuIDEG();
     CCodexResourceSwitch resources(GetRuntimeClass());
-    if (!ModuleHolds(GetRuntimeClass(), m_nResource, RT_MENU))
+    if (!HasResource(GetRuntimeClass(), m_nResource, RT_MENU))
         return pTree;
     return LoadMenu(m_nResource, pTree);
 }
@@ -126,35 +119,14 @@ CIDEGINodeMenu* CToolManager::GetMenuIDEG()
 int CToolManager::GetAcceleratorTable(ACCEL** ppOut)
 {
     CCodexResourceSwitch resources(GetRuntimeClass());
-    HACCEL hAccel = ModuleHolds(GetRuntimeClass(), m_nResource, RT_ACCELERATOR)
-                        ? ::LoadAcceleratorsA(GetResourceHandle(GetRuntimeClass()),
-                                              MAKEINTRESOURCE(m_nResource))
-                        : NULL;
-    if (hAccel == NULL)
-        return CManager::GetAcceleratorTable(ppOut);
-    // Resources carry the module's own identifiers; the frame routes global
-    // ones.
-    std::vector<ACCEL> entries((size_t)::CopyAcceleratorTableA(hAccel, NULL, 0));
-    if (!entries.empty())
-        ::CopyAcceleratorTableA(hAccel, &entries[0], (int)entries.size());
-    for (ACCEL& entry : entries)
-        if (UINT nGlobal = GetGlobalID(entry.cmd))
-            entry.cmd = (WORD)nGlobal;
     ACCEL* pInherited = NULL;
     int nInherited = CManager::GetAcceleratorTable(&pInherited);
-    if (pInherited != NULL)
-        entries.insert(entries.end(), pInherited, pInherited + nInherited);
-    delete[] pInherited;
-    if (ppOut == NULL)
-        return (int)entries.size();
-    *ppOut = new ACCEL[entries.size()];
-    std::copy(entries.begin(), entries.end(), *ppOut);
-    return (int)entries.size();
+    return ManagerAccelerators(this, GetRuntimeClass(), m_nResource, pInherited, nInherited, ppOut);
 }
 
 void CToolManager::LoadToolBar(CDToolBar* pFrameBar)
 {
-    if (ModuleHolds(GetRuntimeClass(), m_nResource, MAKEINTRESOURCE(241)))
+    if (HasResource(GetRuntimeClass(), m_nResource, MAKEINTRESOURCE(241)))
         CManager::LoadToolBar(m_nResource, pFrameBar);
 }
 
