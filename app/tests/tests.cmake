@@ -34,7 +34,8 @@ target_include_directories(viewer_imagecmds_test PRIVATE ${CMAKE_SOURCE_DIR}/pla
 add_dependencies(viewer_imagecmds_test QuirePreview)
 set_tests_properties(viewer_imagecmds_test PROPERTIES
                      FIXTURES_REQUIRED "viewer_imagecmds_sample;preview_component"
-                     ENVIRONMENT "QUIRE_SAMPLE=${_imagecmds_win}")
+                     ENVIRONMENT "QUIRE_SAMPLE=${_imagecmds_win}"
+                     RESOURCE_LOCK viewer_ole_registration)
 
 # The document as an OLE server in the program's own process, through the
 # test container.  Its start registers the program (this test) as the
@@ -86,4 +87,5 @@ set_tests_properties(viewer_screen PROPERTIES FIXTURES_REQUIRED viewer_sample TI
 # The benchmark keeps working: one run on the sample (figures come from
 # app/bench/compare).
 add_test(NAME viewer_bench_smoke COMMAND viewer_bench --runs 1 ${_sample_win})
-set_tests_properties(viewer_bench_smoke PROPERTIES FIXTURES_REQUIRED viewer_sample)
+set_tests_properties(viewer_bench_smoke PROPERTIES FIXTURES_REQUIRED viewer_sample
+                     RESOURCE_LOCK viewer_ole_registration)
