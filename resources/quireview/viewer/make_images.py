@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the viewer's toolbar bitmaps and icons (16-colour BMP and ICO files)
-from the small pictures below.  Run it after changing a picture; the files
+"""Writes the viewer's icons (16-colour ICO files) from the small pictures
+below.  Run it after changing a picture; the files
 it writes are kept beside it."""
 import os
 import struct
@@ -241,11 +241,6 @@ kkkkkk..kkkkkk..
 ................""",
 }
 
-MAIN_TOOLBAR = ['open', 'save', 'print', 'copy', 'undo', 'prev', 'next', 'zoom', 'image', 'text',
-                'stamp', 'addtext']
-INPLACE_TOOLBAR = ['copy', 'undo', 'prev', 'next', 'zoom', 'image', 'text']
-
-
 def rows_of(name):
     rows = [r for r in GLYPHS[name].split('\n') if r]
     assert len(rows) == 15 and all(len(r) == 16 for r in rows), name
@@ -267,11 +262,6 @@ def bmp4(pixels, width, height):
     offset = 14 + len(info) + len(pal)
     head = struct.pack('<2sIHHI', b'BM', offset + len(data), 0, 0, offset)
     return head + info + pal + bytes(data)
-
-
-def strip(names):
-    glyphs = [rows_of(n) for n in names]
-    return [[v for g in glyphs for v in g[y]] for y in range(15)], 16 * len(names), 15
 
 
 def icon(name, fg, bg):
@@ -312,9 +302,5 @@ def write(name, data):
         f.write(data)
 
 
-write('toolbar.bmp', bmp4(*strip(MAIN_TOOLBAR)))
-write('inplace.bmp', bmp4(*strip(INPLACE_TOOLBAR)))
-write('find.bmp', bmp4(*strip(['find'])))
-write('lens.bmp', bmp4(*strip(['lens'])))
 write('quireview.ico', icon('lens', 'b', '.'))
 write('document.ico', icon('text', 'm', '.'))
