@@ -7,6 +7,7 @@
 #include "afxtest.h"
 
 #include <CodexView.h>
+#include <PrintDialogCustom.h>
 #include <Engine.h>
 #include <Frames.h>
 #include <Quire.h>
@@ -779,6 +780,27 @@ TEST_F(Viewer, APageLargerThanThePaperPrintsShrunkAndCentred)
     EXPECT_EQ((cx - place.right - 1) * cy, paper.Count(CRect(place.right + 1, 0, cx, cy), RGB(255, 255, 255)));
     // (Blank paper there differs by 20 and more.)
     EXPECT_LT(Difference(paper, ref, place, scale * 100, CPoint(-place.left, -place.top)), 10.0);
+
+    // Printing with the print dialog's choices: the recognised text instead
+    // of the page image, no annotations; the view keeps its own settings.
+    const int nDisplay = pView->GetDisplay();
+    const BOOL bShown = pView->GetShowAnnotations();
+    delete info.m_pPD;
+    CPrintDialogCustom* pChoices = new CPrintDialogCustom(FALSE, PD_NOSELECTION, pView);
+    pChoices->m_nPrintWhat = CPrintDialogCustom::PrintText;
+    pChoices->m_nAnnotations = 0;
+    pChoices->m_nBackgroundAvailable = 0;
+    info.m_pPD = pChoices;
+    afxtest::Canvas text(cx, cy);
+    CPaperDC textDC(text.dc.GetSafeHdc());
+    pView->OnBeginPrinting(&textDC, &info);
+    pView->OnPrepareDC(&textDC, &info);
+    pView->OnPrint(&textDC, &info);
+    pView->OnEndPrinting(&textDC, &info);
+    EXPECT_GT(Difference(text, ref, place, scale * 100, CPoint(-place.left, -place.top)), 20.0);
+    EXPECT_EQ(nDisplay, pView->GetDisplay());
+    EXPECT_EQ(bShown, pView->GetShowAnnotations());
+    EXPECT_EQ(2u, pView->GetPageNumber());
 }
 
 TEST(ViewerPrintFit, PagesAreShrunkToThePaperNeverEnlargedAndCentred)

@@ -1125,6 +1125,19 @@ void CCodexView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     CIDEGINodePage* pPage = pDoc->GetPage();
     if (pPage == NULL)
         return;
+    // The choices: the view's in preview, the print dialog's when printing.
+    int nDisplay = GetDisplay();
+    BOOL bAnnotations = m_bShowAnnotations;
+    int nBackground = CPrintDialogCustom::BackgroundNone;
+    CPrintDialogCustom* pChoices =
+        pInfo != NULL && !pInfo->m_bPreview ? dynamic_cast<CPrintDialogCustom*>(pInfo->m_pPD) : NULL;
+    if (pChoices != NULL)
+    {
+        nDisplay = pChoices->m_nPrintWhat == CPrintDialogCustom::PrintText ? -2 : 1;
+        bAnnotations = pChoices->m_nAnnotations != 0;
+        if (pChoices->m_nBackgroundAvailable)
+            nBackground = pChoices->m_nBackground;
+    }
     CSize printer(pDC->GetDeviceCaps(LOGPIXELSX), pDC->GetDeviceCaps(LOGPIXELSY));
     int cx = pDC->GetDeviceCaps(HORZRES), cy = pDC->GetDeviceCaps(VERTRES);
     CSize zoom = m_zoom;
@@ -1149,9 +1162,20 @@ void CCodexView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
             context.m_zoom = m_zoom;
             context.m_lastZoom = m_zoom;
             context.m_resolution = printer;
-            context.m_nDisplay = pInfo != NULL && pInfo->m_bPreview ? GetDisplay() : GetDisplay();
+            context.m_nDisplay = nDisplay;
+            const BOOL bShown = m_bShowAnnotations;
+            if (bAnnotations != bShown)
+                ShowAnnotations(bAnnotations);
+            // The page's bitmap takes the chosen background for the print (2:
+            // each page keeps its own) and gets its own back afterwards.
+            const BOOL bOwnBackground = nBackground != CPrintDialogCustom::BackgroundNone;
+            const int nPageBackground = bOwnBackground ? SavePrinterBkGrnd(pPage, nBackground) : 0;
             CRect area(0, 0, w, h);
             pDoc->GetRoot()->Paint(area, area, &picture, &context);
+            if (bOwnBackground)
+                SetBkGrnd(pPage, nPageBackground);
+            if (bAnnotations != bShown)
+                ShowAnnotations(bShown);
             m_hPrintPicture = picture.CloseEnhanced();
         }
     }
