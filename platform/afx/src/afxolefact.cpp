@@ -210,13 +210,57 @@ BOOL AFXAPI AfxOleInit()
     return TRUE;
 }
 
+namespace {
+
+// How long the apartment's teardown may take before the program ends
+// without it.
+const DWORD kUninitializeTimeout = 10000;
+
+struct UninitializeWatch
+{
+    HANDLE hDone;
+    UINT nExitCode;
+};
+
+DWORD WINAPI WatchUninitialize(LPVOID pv)
+{
+    UninitializeWatch* pWatch = (UninitializeWatch*)pv;
+    if (::WaitForSingleObject(pWatch->hDone, kUninitializeTimeout) == WAIT_TIMEOUT)
+    {
+        // Wine's teardown can wait forever for an incoming call that has
+        // already ended (a client's last releases racing the server's
+        // exit). Every object is gone and every class revoked by now, so
+        // the program ends rather than outlive its clients.
+        ::OutputDebugStringA("OLE teardown did not finish; the program ends without it\n");
+        ::TerminateProcess(::GetCurrentProcess(), pWatch->nExitCode);
+    }
+    return 0;
+}
+
+} // namespace
+
 void AFXAPI AfxOleTerm(BOOL bJustRevoke)
 {
     COleObjectFactory::RevokeAll();
     if (bJustRevoke || !g_bOleInitialized)
         return;
     g_bOleInitialized = FALSE;
+    CWinApp* pApp = AfxGetApp();
+    UninitializeWatch watch;
+    watch.hDone = ::CreateEventA(NULL, TRUE, FALSE, NULL);
+    watch.nExitCode = pApp != NULL ? (UINT)pApp->m_msgCur.wParam : 0;
+    HANDLE hThread = watch.hDone != NULL
+                         ? ::CreateThread(NULL, 0, WatchUninitialize, &watch, 0, NULL)
+                         : NULL;
     ::OleUninitialize();
+    if (hThread != NULL)
+    {
+        ::SetEvent(watch.hDone);
+        ::WaitForSingleObject(hThread, INFINITE);
+        ::CloseHandle(hThread);
+    }
+    if (watch.hDone != NULL)
+        ::CloseHandle(watch.hDone);
 }
 
 void AFXAPI AfxEnableControlContainer(COccManager*)
