@@ -4,8 +4,7 @@
 // answered by a hook.  What they did is read back from the document (its
 // layers, regions, words and undo records), from the view's and the lenses'
 // pixels, and from the saved file decoded again by the document library.
-#include "QuireviewApp.h"
-#include "afxtest.h"
+#include "viewer_harness.h"
 
 #include <ClassBroker.h>
 #include <CodexView.h>
@@ -30,15 +29,13 @@
 namespace
 {
 
-class CTestViewerApp : public CQuireviewApp
+using namespace viewertest;
+
+class CImageCommandsApp : public CTestViewerApp
 {
 public:
-    BOOL Start()
+    BOOL OnStarted() override
     {
-        AfxWinInit(::GetModuleHandleA(NULL), NULL, (LPTSTR) "", SW_SHOW);
-        m_lpCmdLine = (LPTSTR) "";
-        if (!InitInstance())
-            return FALSE;
         // The program catalogues the plug-ins beside it; the test program
         // lives apart from them, so the managers under test are catalogued
         // from the class library it runs with, as the program would.
@@ -52,31 +49,7 @@ public:
     }
 };
 
-CTestViewerApp theApp;
-
-std::string SamplePath()
-{
-    const char* p = getenv("QUIRE_SAMPLE");
-    return p != NULL ? p : "";
-}
-
-CMainFrame* MainFrame()
-{
-    return (CMainFrame*)theApp.m_pMainWnd;
-}
-
-CCodexView* ActiveView()
-{
-    CMDIChildWnd* pChild = MainFrame()->MDIGetActive();
-    CView* pView = pChild != NULL ? pChild->GetActiveView() : NULL;
-    return pView != NULL && pView->IsKindOf(RUNTIME_CLASS(CCodexView)) ? (CCodexView*)pView : NULL;
-}
-
-void Command(UINT nID)
-{
-    MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
-    afxtest::PumpPending();
-}
+CImageCommandsApp theApp;
 
 // A message as the program's loop takes it: its filters first (the views
 // turn mouse and keys into document events there), then the window.
@@ -244,23 +217,6 @@ std::vector<CIDEGLeafText*> Words(CIDEGINodePage* pPage)
     }
     return words;
 }
-
-class ViewerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_TRUE(theApp.Start()); }
-    void TearDown() override
-    {
-        theApp.CloseAllDocuments(FALSE);
-        afxtest::PumpPending();
-        if (theApp.m_pMainWnd != NULL)
-            theApp.m_pMainWnd->DestroyWindow();
-        afxtest::PumpPending();
-        theApp.ExitInstance();
-    }
-};
-
-::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new ViewerEnvironment);
 
 class PageCommands : public ::testing::Test
 {

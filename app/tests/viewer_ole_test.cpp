@@ -4,8 +4,7 @@
 // reloads it; the automation members are called by name.  What the
 // container stored is read back through the document library's flat
 // interface.
-#include "QuireviewApp.h"
-#include "afxtest.h"
+#include "viewer_harness.h"
 
 #include <CodexDoc.h>
 #include <CodexSrvrItem.h>
@@ -37,35 +36,9 @@ using embedding::RefVariant;
 namespace
 {
 
-class CTestViewerApp : public CQuireviewApp
-{
-public:
-    BOOL Start()
-    {
-        AfxWinInit(::GetModuleHandleA(NULL), NULL, (LPTSTR) "", SW_SHOW);
-        m_lpCmdLine = (LPTSTR) "";
-        return InitInstance();
-    }
-};
+using namespace viewertest;
 
 CTestViewerApp theApp;
-
-class ViewerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_TRUE(theApp.Start()); }
-    void TearDown() override
-    {
-        theApp.CloseAllDocuments(FALSE);
-        afxtest::PumpPending();
-        if (theApp.m_pMainWnd != NULL)
-            theApp.m_pMainWnd->DestroyWindow();
-        afxtest::PumpPending();
-        theApp.ExitInstance();
-    }
-};
-
-::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new ViewerEnvironment);
 
 std::string SampleBytes()
 {

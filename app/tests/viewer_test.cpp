@@ -3,8 +3,7 @@
 // menu commands, keys and the find dialog.  What it did is read back from
 // outside: the view's pixels captured from its window, the clipboard, and
 // the saved file reopened through the document library's flat interface.
-#include "QuireviewApp.h"
-#include "afxtest.h"
+#include "viewer_harness.h"
 
 #include <CodexView.h>
 #include <PrintDialogCustom.h>
@@ -27,25 +26,9 @@
 namespace
 {
 
-class CTestViewerApp : public CQuireviewApp
-{
-public:
-    // Message boxes of the framework are answered by the tests' hooks.
-    BOOL Start()
-    {
-        AfxWinInit(::GetModuleHandleA(NULL), NULL, (LPTSTR) "", SW_SHOW);
-        m_lpCmdLine = (LPTSTR) "";
-        return InitInstance();
-    }
-};
+using namespace viewertest;
 
 CTestViewerApp theApp;
-
-std::string SamplePath()
-{
-    const char* p = getenv("QUIRE_SAMPLE");
-    return p != NULL ? p : "";
-}
 
 std::string Copy(const std::string& from, const char* name)
 {
@@ -63,24 +46,6 @@ std::string ReadAll(const std::string& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-CMainFrame* MainFrame()
-{
-    return (CMainFrame*)theApp.m_pMainWnd;
-}
-
-CCodexView* ActiveView()
-{
-    CMDIChildWnd* pChild = MainFrame()->MDIGetActive();
-    CView* pView = pChild != NULL ? pChild->GetActiveView() : NULL;
-    return pView != NULL && pView->IsKindOf(RUNTIME_CLASS(CCodexView)) ? (CCodexView*)pView : NULL;
-}
-
-void Command(UINT nID)
-{
-    MainFrame()->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
-    afxtest::PumpPending();
 }
 
 // A key as the message loop delivers it, with Ctrl held or not.
@@ -141,23 +106,6 @@ std::vector<BYTE> PageBits(const std::string& path, int page)
     Close();
     return bits;
 }
-
-class ViewerEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_TRUE(theApp.Start()); }
-    void TearDown() override
-    {
-        theApp.CloseAllDocuments(FALSE);
-        afxtest::PumpPending();
-        if (theApp.m_pMainWnd != NULL)
-            theApp.m_pMainWnd->DestroyWindow();
-        afxtest::PumpPending();
-        theApp.ExitInstance();
-    }
-};
-
-::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new ViewerEnvironment);
 
 class Viewer : public ::testing::Test
 {
