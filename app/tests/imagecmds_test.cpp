@@ -502,6 +502,31 @@ TEST_F(WordEditor, OpensOnlyOnTheCaretsWordInTextDisplayWithoutShift)
     EXPECT_TRUE(m_pDoc->GetUndoList().IsEmpty());
 }
 
+// As a user does it: a click on a word puts the caret on it, a second click
+// on that word opens the editor; a click on another word moves the caret.
+TEST_F(WordEditor, AClickPutsTheCaretOnAWordAndASecondOpensTheEditor)
+{
+    Command(ID_VIEW_TEXT);
+    m_pDoc->SetCaret(NULL);
+    CCodexView* pView = ActiveView();
+    auto clickOn = [&](CIDEGLeafText* pWord) {
+        Click(pView, pWord->GetBoundingBox().CenterPoint() - pView->GetScrollPosition());
+    };
+    clickOn(m_words[2]);
+    ASSERT_NE(nullptr, m_pDoc->GetCaret());
+    EXPECT_EQ(m_words[2], m_pDoc->GetCaret()->GetNode());
+    EXPECT_EQ(nullptr, Editor());
+    clickOn(m_words[1]);
+    ASSERT_NE(nullptr, m_pDoc->GetCaret());
+    EXPECT_EQ(m_words[1], m_pDoc->GetCaret()->GetNode());
+    EXPECT_EQ(nullptr, Editor());
+    clickOn(m_words[1]);
+    ASSERT_NE(nullptr, Editor());
+    EXPECT_EQ(m_words[1], Manager()->GetEditor()->GetLeaf());
+    Key(Editor()->m_hWnd, VK_ESCAPE);
+    EXPECT_EQ(nullptr, Editor());
+}
+
 TEST_F(WordEditor, KeysCommitMoveAndDiscardAndUndoBringsTheWordBack)
 {
     std::string first = m_words[1]->GetText(), second = m_words[2]->GetText();

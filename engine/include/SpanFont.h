@@ -50,6 +50,9 @@ public:
     using CBehavior::Save;
     virtual BOOL FormatAfter(CIDEG* pNode, CGraphicsContext* pContext);
     virtual CSpan* Split(CIDEGLeaf* pLeaf, BOOL bBefore);
+    // A font covers every word and does nothing with a press: claiming it
+    // would keep the caret off the words.
+    virtual BOOL OnLButtonDown(CCodexEvent* pEvent);
 
 protected:
     void Init();

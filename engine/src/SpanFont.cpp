@@ -284,3 +284,8 @@ CSpan* CSpanFont::Split(CIDEGLeaf* pLeaf, BOOL bBefore)
         pNew->TakeFrom(this);
     return NULL;
 }
+
+BOOL CSpanFont::OnLButtonDown(CCodexEvent*)
+{
+    return FALSE;
+}

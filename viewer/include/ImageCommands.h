@@ -140,6 +140,7 @@ public:
 protected:
     CEditOCR* m_pEditor;   // owned
     CIDEG* m_pPressed;     // only compared, never followed
+    BOOL m_bCaretWasOnPressed;   // the caret held the pressed word before the press
 };
 
 // The display mode of a view (1 for a view of another kind): bit 0 the

@@ -553,11 +553,12 @@ BOOL CEditOCR::EventBefore(CCodexEvent* pEvent)
 
 IMPLEMENT_SERIAL(CEditOCRMan, CManager, 1)
 
-CEditOCRMan::CEditOCRMan() : m_pEditor(NULL), m_pPressed(NULL)
+CEditOCRMan::CEditOCRMan() : m_pEditor(NULL), m_pPressed(NULL), m_bCaretWasOnPressed(FALSE)
 {
 }
 
-CEditOCRMan::CEditOCRMan(CLayer* pLayer) : CManager(pLayer), m_pEditor(NULL), m_pPressed(NULL)
+CEditOCRMan::CEditOCRMan(CLayer* pLayer) : CManager(pLayer), m_pEditor(NULL), m_pPressed(NULL),
+      m_bCaretWasOnPressed(FALSE)
 {
 }
 
@@ -580,7 +581,14 @@ void CEditOCRMan::RemoveEditor(BOOL bCommit)
 BOOL CEditOCRMan::OnLButtonDown(CCodexEvent* pEvent)
 {
     if (pEvent->m_pNode != NULL && pEvent->m_pNode->IsKindOf(RUNTIME_CLASS(CIDEGLeafText)))
+    {
+        // Asked before the selection tool moves the caret with this press:
+        // the editor opens on the second click on a word, not the first.
+        CCodexDoc* pDoc = GetDocument();
+        m_bCaretWasOnPressed = pDoc != NULL && pDoc->GetCaret() != NULL &&
+                               pDoc->GetCaret()->GetNode() == pEvent->m_pNode;
         m_pPressed = pEvent->m_pNode;
+    }
     return FALSE;
 }
 
@@ -594,7 +602,8 @@ BOOL CEditOCRMan::OnLButtonUp(CCodexEvent* pEvent)
 {
     CCodexDoc* pDoc = GetDocument();
     CIDEG* pNode = pEvent->m_pNode;
-    if (pDoc == NULL || pNode == NULL || pNode != m_pPressed || pDoc->GetCaret() == NULL ||
+    if (pDoc == NULL || pNode == NULL || pNode != m_pPressed || !m_bCaretWasOnPressed ||
+        pDoc->GetCaret() == NULL ||
         pDoc->GetCaret()->GetNode() != pNode || (pEvent->m_pMessage->wParam & MK_SHIFT) != 0 ||
         (ViewDisplay(pEvent->m_pView) & 2) == 0)
         return FALSE;
