@@ -99,6 +99,16 @@ private:
 bool BenchDocument(const std::string& name, const std::string& path, int runs,
                    std::vector<Row>* rows, std::vector<MemRow>* mem)
 {
+    // The flat interface opens a copy of its own, made before the document
+    // is open here (an open document's file is held against other openers).
+    char tmp[MAX_PATH];
+    GetTempPathA(MAX_PATH, tmp);
+    const std::string flatPath = std::string(tmp) + "pageimage_bench_flat_" + name + ".quire";
+    if (!CopyFileA(path.c_str(), flatPath.c_str(), FALSE))
+    {
+        std::printf("%s: cannot copy %s\n", name.c_str(), path.c_str());
+        return false;
+    }
     CQuire doc;
     if (doc.Load(path.c_str()) != 0)
     {
@@ -145,8 +155,6 @@ bool BenchDocument(const std::string& name, const std::string& path, int runs,
     std::vector<BYTE> refOut(y.size() * 2 + (1u << 20));
 
     // Our SaveDIB goes into a scratch document.
-    char tmp[MAX_PATH];
-    GetTempPathA(MAX_PATH, tmp);
     std::string scratchPath = std::string(tmp) + "pageimage_bench_" + name + ".quire";
     DeleteFileA(scratchPath.c_str());
     CQuire scratch;
@@ -155,9 +163,7 @@ bool BenchDocument(const std::string& name, const std::string& path, int runs,
         std::printf("%s: cannot create %s\n", name.c_str(), scratchPath.c_str());
         return false;
     }
-    // The flat interface opens its own copy: the document is open here.
-    std::string flatPath = std::string(tmp) + "pageimage_bench_flat_" + name + ".quire";
-    if (!CopyFileA(path.c_str(), flatPath.c_str(), FALSE) || Load(flatPath.c_str()) != 0)
+    if (Load(flatPath.c_str()) != 0)
     {
         std::printf("%s: the flat interface cannot open %s\n", name.c_str(), flatPath.c_str());
         return false;
