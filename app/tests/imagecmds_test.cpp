@@ -104,27 +104,9 @@ int Grey(COLORREF c)
     return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3;
 }
 
-// Page n of a file decoded at the screen's resolution.
-struct PageImage
+// Page n of a file decoded at the screen's resolution, and its mean grey.
+struct PageImage : PageReference
 {
-    std::unique_ptr<afxtest::Canvas> image;
-    CSize size;
-    BOOL Load(const std::string& path, int nPage)
-    {
-        CQuire file;
-        CDIB* pDIB = NULL;
-        BOOL bDone = file.Load(path.c_str()) == 0 && file.GetDIB(nPage, &pDIB, 96) == 0 && pDIB != NULL;
-        if (bDone)
-        {
-            size = pDIB->GetSize();
-            image.reset(new afxtest::Canvas(size.cx, size.cy));
-            CRect all(0, 0, size.cx, size.cy);
-            pDIB->Display(&image->dc, all, all, DIB_RGB_COLORS, SRCCOPY);
-        }
-        delete pDIB;
-        file.Discard();
-        return bDone;
-    }
     double Mean() const
     {
         double sum = 0;
@@ -224,11 +206,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(SamplePath().empty()) << "QUIRE_SAMPLE names the sample document";
-        char dir[MAX_PATH];
-        ::GetCurrentDirectoryA(MAX_PATH, dir);
-        m_path = std::string(dir) + "\\imagecmds.quire";
-        ::SetFileAttributesA(m_path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ASSERT_TRUE(::CopyFileA(SamplePath().c_str(), m_path.c_str(), FALSE));
+        m_path = Copy(SamplePath(), "imagecmds.quire");
         m_pDoc = (CCodexDoc*)theApp.OpenDocumentFile(m_path.c_str());
         ASSERT_NE(nullptr, m_pDoc);
         afxtest::PumpPending();

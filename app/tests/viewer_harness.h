@@ -7,10 +7,13 @@
 #include "afxtest.h"
 
 #include <CodexView.h>
+#include <DIB.h>
 #include <Frames.h>
+#include <Quire.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdlib.h>
 #include <string>
 
@@ -41,6 +44,43 @@ inline std::string SamplePath()
     const char* p = getenv("QUIRE_SAMPLE");
     return p != NULL ? p : "";
 }
+
+// A copy of a file in the test's folder, writable, under that name.
+inline std::string Copy(const std::string& from, const char* name)
+{
+    char dir[MAX_PATH];
+    ::GetCurrentDirectoryA(MAX_PATH, dir);
+    std::string to = std::string(dir) + "\\" + name;
+    ::SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(::CopyFileA(from.c_str(), to.c_str(), FALSE)) << from;
+    return to;
+}
+
+// The page image as the document library decodes it, at the screen's
+// resolution: the reference the view's pixels are held against.
+struct PageReference
+{
+    std::unique_ptr<afxtest::Canvas> image;
+    CSize size;
+    // Page n of the file decoded at 96 dpi.
+    BOOL Load(const std::string& path, int nPage)
+    {
+        CQuire file;
+        CDIB* pDIB = NULL;
+        BOOL bDone = file.Load(path.c_str()) == 0 && file.GetDIB(nPage, &pDIB, 96) == 0 && pDIB != NULL;
+        if (bDone)
+        {
+            size = pDIB->GetSize();
+            image.reset(new afxtest::Canvas(size.cx, size.cy));
+            CRect all(0, 0, size.cx, size.cy);
+            pDIB->Display(&image->dc, all, all, DIB_RGB_COLORS, SRCCOPY);
+        }
+        delete pDIB;
+        file.Discard();
+        return bDone;
+    }
+    COLORREF At(int x, int y) { return image->At(x, y); }
+};
 
 inline CMainFrame* MainFrame()
 {

@@ -30,16 +30,6 @@ using namespace viewertest;
 
 CTestViewerApp theApp;
 
-std::string Copy(const std::string& from, const char* name)
-{
-    char dir[MAX_PATH];
-    ::GetCurrentDirectoryA(MAX_PATH, dir);
-    std::string to = std::string(dir) + "\\" + name;
-    ::SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_TRUE(::CopyFileA(from.c_str(), to.c_str(), FALSE)) << from;
-    return to;
-}
-
 std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -147,32 +137,6 @@ TEST_F(Viewer, OpensTheDocumentIntoItsLayersAndShowsPageOne)
     EXPECT_EQ(1u, ActiveView()->GetPageNumber());
     EXPECT_FALSE(m_pDoc->IsModified());
 }
-
-// The page image as the document library decodes it, at the screen's
-// resolution: the reference the view's pixels are held against.
-struct PageReference
-{
-    std::unique_ptr<afxtest::Canvas> image;
-    CSize size;
-    // Page n of the file decoded at 96 dpi.
-    BOOL Load(const std::string& path, int nPage)
-    {
-        CQuire file;
-        CDIB* pDIB = NULL;
-        BOOL bDone = file.Load(path.c_str()) == 0 && file.GetDIB(nPage, &pDIB, 96) == 0 && pDIB != NULL;
-        if (bDone)
-        {
-            size = pDIB->GetSize();
-            image.reset(new afxtest::Canvas(size.cx, size.cy));
-            CRect all(0, 0, size.cx, size.cy);
-            pDIB->Display(&image->dc, all, all, DIB_RGB_COLORS, SRCCOPY);
-        }
-        delete pDIB;
-        file.Discard();
-        return bDone;
-    }
-    COLORREF At(int x, int y) { return image->At(x, y); }
-};
 
 // Mean absolute difference of the grey levels of a view area and the page
 // image at the same place, over blocks of 8 x 8 view pixels (view pixel
