@@ -196,15 +196,10 @@ void LuminancePalette(RGBQUAD* pal, int n)
     }
 }
 
-// The kit's colour-resolution change for the common case of an 8-bit grey
-// plane: the same nearest palette entry (the lowest index on a tie), with
-// one decision per grey level and the rows packed a byte at a time. FALSE
-// leaves the bitmap to the kit.
-BOOL ToGreyPalette(KITBITMAP* bmp, int bits, const RGBQUAD* pal, int n)
+// The nearest palette entry of each grey level (the lowest index on a tie),
+// as the kit's colour-resolution change picks it.
+void GreyToPaletteMap(const RGBQUAD* pal, int n, BYTE* map)
 {
-    if (bmp->BitsPerPixel != 8 || bmp->ColorOrder != KIT_ORDER_GRAY || bits < 1 || bits > 7)
-        return FALSE;
-    BYTE map[256];
     for (int v = 0; v < 256; v++)
     {
         int best = 0, bestd = 1 << 30;
@@ -219,6 +214,46 @@ BOOL ToGreyPalette(KITBITMAP* bmp, int bits, const RGBQUAD* pal, int n)
         }
         map[v] = (BYTE)best;
     }
+}
+
+// A row of `width` grey levels as packed palette indices of `bits` bits.
+void PackGreyRow(const BYTE* s, int width, int bits, const BYTE* map, BYTE* d)
+{
+    int x = 0;
+    // Eight pixels make `bits` whole bytes.
+    for (; x + 8 <= width; x += 8, s += 8)
+    {
+        unsigned long long v = 0;
+        for (int k = 0; k < 8; k++)
+            v = (v << bits) | map[s[k]];
+        for (int k = bits - 1; k >= 0; k--)
+            *d++ = (BYTE)(v >> (8 * k));
+    }
+    unsigned acc = 0;
+    int have = 0;
+    for (; x < width; x++, s++)
+    {
+        acc = (acc << bits) | map[*s];
+        have += bits;
+        if (have >= 8)
+        {
+            have -= 8;
+            *d++ = (BYTE)(acc >> have);
+        }
+    }
+    if (have > 0)
+        *d = (BYTE)(acc << (8 - have));
+}
+
+// The kit's colour-resolution change for the common case of an 8-bit grey
+// plane, with one decision per grey level and the rows packed a byte at a
+// time. FALSE leaves the bitmap to the kit.
+BOOL ToGreyPalette(KITBITMAP* bmp, int bits, const RGBQUAD* pal, int n)
+{
+    if (bmp->BitsPerPixel != 8 || bmp->ColorOrder != KIT_ORDER_GRAY || bits < 1 || bits > 7)
+        return FALSE;
+    BYTE map[256];
+    GreyToPaletteMap(pal, n, map);
     KITBITMAP out;
     if (KitCreateBitmap(&out, KIT_MEMORY_CONVENTIONAL, bmp->Width, bmp->Height, bits,
                         KIT_ORDER_BGR, pal, bmp->RowOrder, NULL, 0) != KIT_SUCCESS)
@@ -229,34 +264,7 @@ BOOL ToGreyPalette(KITBITMAP* bmp, int bits, const RGBQUAD* pal, int n)
     CParallelRows pool(KitGetThreadCount());
     pool.Run(0, bmp->Height, [&](int y0, int y1) {
         for (int y = y0; y < y1; y++)
-        {
-            const BYTE* s = KitRowPointer(bmp, y);
-            BYTE* d = KitRowPointer(&out, y);
-            int x = 0;
-            // Eight pixels make `bits` whole bytes.
-            for (; x + 8 <= bmp->Width; x += 8, s += 8)
-            {
-                unsigned long long v = 0;
-                for (int k = 0; k < 8; k++)
-                    v = (v << bits) | map[s[k]];
-                for (int k = bits - 1; k >= 0; k--)
-                    *d++ = (BYTE)(v >> (8 * k));
-            }
-            unsigned acc = 0;
-            int have = 0;
-            for (; x < bmp->Width; x++, s++)
-            {
-                acc = (acc << bits) | map[*s];
-                have += bits;
-                if (have >= 8)
-                {
-                    have -= 8;
-                    *d++ = (BYTE)(acc >> have);
-                }
-            }
-            if (have > 0)
-                *d = (BYTE)(acc << (8 - have));
-        }
+            PackGreyRow(KitRowPointer(bmp, y), bmp->Width, bits, map, KitRowPointer(&out, y));
     });
     KitFreeBitmap(bmp);
     *bmp = out;
@@ -354,7 +362,7 @@ int __cdecl CPageImageCodec::StreamClose(int, void* user)
 int CPageImageCodec::CodeInto(IStream* pStream, KITBITMAP* bmp, CString name, int bitsPerPixel,
                               int format, int quality)
 {
-    if (bitsPerPixel < 8)
+    if (bitsPerPixel < 8 && bmp->BitsPerPixel != bitsPerPixel)
     {
         RGBQUAD pal[256];
         int n = 1 << bitsPerPixel;
@@ -965,19 +973,28 @@ UINT CPageImageCodec::SaveDIB(CDIB* dib, int page, RECT* area)
         // runs beside the rest of the work.
         CLumaAhead* ahead = new (std::nothrow) CLumaAhead(this, page);
         KITBITMAP& ky = p->m_Kit[CPageImageWriter::KIT_Y];
+        // Made straight at the stored depth: the grey levels of a row go to
+        // the nearest entry of the luminance palette and are packed at once.
+        const int yBits = 5;
+        RGBQUAD yPal[1 << yBits];
+        LuminancePalette(yPal, 1 << yBits);
+        BYTE yMap[256];
+        GreyToPaletteMap(yPal, 1 << yBits, yMap);
         if (ahead != NULL &&
-            KitCreateBitmap(&ahead->m_Y, KIT_MEMORY_CONVENTIONAL, w, h, 0, KIT_ORDER_BGR, NULL,
-                            ky.RowOrder, NULL, 0) == KIT_SUCCESS)
+            KitCreateBitmap(&ahead->m_Y, KIT_MEMORY_CONVENTIONAL, w, h, yBits, KIT_ORDER_BGR,
+                            yPal, ky.RowOrder, NULL, 0) == KIT_SUCCESS)
         {
             ahead->m_Y.XResolution = ky.XResolution;
             ahead->m_Y.YResolution = ky.YResolution;
+            ahead->m_Y.Colors = 1 << yBits;
             pool.Run(0, h, [&](int b, int e) {
+                std::vector<BYTE> grey((size_t)w);
                 for (int y = b; y < e; y++)
                 {
                     const BYTE* in = (const BYTE*)dib->GetLine(y);
-                    BYTE* out = KitRowPointer(&ahead->m_Y, y);
                     for (int x = 0; x < w; x++, in += 3)
-                        out[x] = CYPbPrTables::Luma(in[2], in[1], in[0]);
+                        grey[(size_t)x] = CYPbPrTables::Luma(in[2], in[1], in[0]);
+                    PackGreyRow(grey.data(), w, yBits, yMap, KitRowPointer(&ahead->m_Y, y));
                 }
             });
             if (ahead->Start())

@@ -296,50 +296,47 @@ int __cdecl JbigSave(KITIO* io, KITBITMAP* bmp, int)
     f.planes = (unsigned)bits;
     const uint32_t w = f.width;
 
-    // The planes first, rows split across threads: the pixels' levels
-    // (Gray-coded above) and their bits, eight pixels at a time.
-    const size_t stride = f.stride();
+    // Each plane's rows are made as the coder asks for them (on the plane's
+    // own thread when there are several), straight from the pixels: bit
+    // `bits - 1 - p` of an index's Gray-coded level, eight pixels a byte.
     const unsigned threads = (unsigned)KitGetThreadCount();
     int written = KIT_SUCCESS;
     jbig::Error e;
     try {
-        std::vector<uint8_t> planes((size_t)bits * stride * f.height);
-        std::vector<uint8_t*> rows((size_t)bits);
+        std::vector<BYTE> planeBit((size_t)bits * 256);
         for (int p = 0; p < bits; ++p)
-            rows[(size_t)p] = planes.data() + (size_t)p * stride * f.height;
-        const unsigned bands = threads * 4 < f.height ? threads * 4 : f.height;
-        std::vector<std::vector<uint8_t>> values(bands);
-        jbig::RunParallel(bands, threads, [&](unsigned band) {
-            const uint32_t y0 = (uint32_t)((uint64_t)f.height * band / bands);
-            const uint32_t y1 = (uint32_t)((uint64_t)f.height * (band + 1) / bands);
-            std::vector<uint8_t>& v = values[band];
-            v.resize(w);
-            for (uint32_t y = y0; y < y1; ++y) {
-                const BYTE* s = KitPictureRow(bmp, (int)y);
-                if (bits == 8) {
-                    for (uint32_t x = 0; x < w; ++x)
-                        v[x] = q[s[x]];
-                } else {
-                    // Packed indices, most significant bits first: eight
-                    // pixels are `bits` whole bytes.
-                    uint32_t x = 0;
-                    const BYTE* in = s;
-                    for (; x + 8 <= w; x += 8, in += bits) {
-                        uint64_t p = 0;
-                        for (int i = 0; i < bits; ++i)
-                            p = (p << 8) | in[i];
-                        for (int k = 7; k >= 0; --k, p >>= bits)
-                            v[x + (uint32_t)k] = q[p & top];
-                    }
-                    for (; x < w; ++x)
-                        v[x] = q[PixelIndex(s, (int)x, bits)];
-                }
-                jbig::SplitPlaneRows(v.data(), w, (unsigned)bits, false, rows.data(),
-                                     (size_t)y * stride);
-            }
-        });
+            for (unsigned i = 0; i <= top; ++i)
+                planeBit[(size_t)p * 256 + i] = (BYTE)((q[i] >> (bits - 1 - p)) & 1);
         auto source = [&](unsigned plane, uint32_t y, uint8_t* row) {
-            std::memcpy(row, rows[plane] + (size_t)y * stride, stride);
+            const BYTE* s = KitPictureRow(bmp, (int)y);
+            const BYTE* b = &planeBit[(size_t)plane * 256];
+            uint32_t x = 0;
+            if (bits == 8) {
+                for (; x + 8 <= w; x += 8, s += 8)
+                    *row++ = (uint8_t)(b[s[0]] << 7 | b[s[1]] << 6 | b[s[2]] << 5 |
+                                       b[s[3]] << 4 | b[s[4]] << 3 | b[s[5]] << 2 |
+                                       b[s[6]] << 1 | b[s[7]]);
+            } else {
+                // Packed indices, most significant bits first: eight pixels
+                // are `bits` whole bytes.
+                for (; x + 8 <= w; x += 8, s += bits) {
+                    uint64_t v = 0;
+                    for (int i = 0; i < bits; ++i)
+                        v = (v << 8) | s[i];
+                    unsigned acc = 0;
+                    for (int k = 7; k >= 0; --k)
+                        acc = (acc << 1) | b[(v >> (bits * k)) & top];
+                    *row++ = (uint8_t)acc;
+                }
+            }
+            if (x < w) {
+                const BYTE* r = KitPictureRow(bmp, (int)y);
+                unsigned acc = 0;
+                int k = 0;
+                for (; x < w; ++x, ++k)
+                    acc = (acc << 1) | b[bits == 8 ? r[x] : PixelIndex(r, (int)x, bits)];
+                *row = (uint8_t)(acc << (8 - k));
+            }
         };
         // Written as the stripes are coded; the resolution comment goes
         // right after the header.
