@@ -109,8 +109,7 @@ struct PlaneState {
   }
 };
 
-// Codes (or decodes into rows[2]) one line of a plane by the lowest-layer
-// templates. Context bits, most significant first:
+// Decodes one line of a plane into rows[2] by the lowest-layer templates. Context bits, most significant first:
 //   three lines: y-2: x-1 x x+1 | y-1: x-2 x-1 x x+1 | AT | y: x-2 x-1
 //   two lines:   y-1: x-3 x-2 x-1 x x+1 | AT | y: x-4 x-3 x-2 x-1
 // with the AT pixel at (x+2, y-1) unless moved to (x-tx, y).
@@ -136,7 +135,6 @@ __attribute__((always_inline)) inline void CodeLineT(PlaneState& ps, uint32_t wi
   uint32_t x = 0;
   for (size_t b = 0; b < nbytes; ++b) {
     const int kmax = width - x >= 8 ? 8 : static_cast<int>(width - x);
-    c.BeginByte(r0[b]);
     for (const uint32_t xEnd = x + static_cast<uint32_t>(kmax); x < xEnd; ++x) {
       uint32_t cx;
       if (kTwoLine) {
@@ -175,22 +173,8 @@ void CodeLine(PlaneState& ps, uint32_t width, Coder& coder) {
   }
 }
 
-struct EncodePixels {
-  QmEncoder enc;
-  uint32_t src = 0;  // the byte's pixels still to code, the next at bit 7
-  void BeginByte(uint8_t v) { src = v; }
-  __attribute__((always_inline)) uint32_t Pixel(uint8_t* st) {
-    const uint32_t pix = (src >> 7) & 1;
-    src <<= 1;
-    enc.Encode(st, static_cast<int>(pix));
-    return pix;
-  }
-  void EndByte(uint8_t*, uint32_t, int) {}
-};
-
 struct DecodePixels {
   QmDecoder dec;
-  void BeginByte(uint8_t) {}
   __attribute__((always_inline)) uint32_t Pixel(uint8_t* st) {
     return static_cast<uint32_t>(dec.Decode(st));
   }
@@ -198,6 +182,64 @@ struct DecodePixels {
     *out = static_cast<uint8_t>(l0 << (8 - kmax));
   }
 };
+
+// Codes one line of a plane by the same templates, with the line being
+// coded in a shift register too (pixel x at bit 15, x-t at bit 15+t): the
+// pixel to code and its left neighbours come from one register. It has a
+// frame of its own, where the lines and the coder's registers compete with
+// less else.
+template <bool kTwoLine, int kAt>
+__attribute__((noinline)) void EncodeLineT(PlaneState& ps, uint32_t width, QmEncoder& coder) {
+  const uint8_t* r2 = ps.rows[0];
+  const uint8_t* r1 = ps.rows[1];
+  const uint8_t* r0 = ps.rows[2];
+  uint8_t* st = ps.st;
+  const uint32_t tx = static_cast<uint32_t>(ps.tx);
+  const size_t nbytes = (static_cast<size_t>(width) + 7) >> 3;
+  uint32_t h0 = (static_cast<uint32_t>(r0[0]) << 8) | r0[1];
+  uint32_t h1 = (static_cast<uint32_t>(r1[0]) << 8) | r1[1];
+  uint32_t h2 = kTwoLine ? 0 : (static_cast<uint32_t>(r2[0]) << 8) | r2[1];
+  QmEncoder c = coder;
+  uint32_t x = 0;
+  for (size_t b = 0; b < nbytes; ++b) {
+    const uint32_t kmax = width - x >= 8 ? 8 : width - x;
+    for (const uint32_t xEnd = x + kmax; x < xEnd; ++x) {
+      uint32_t cx;
+      if (kTwoLine) {
+        cx = ((h1 >> 9) & (kAt ? 0x3e0 : 0x3f0)) | ((h0 >> 16) & 0xf);
+      } else {
+        cx = ((h2 >> 7) & 0x380) | ((h1 >> 11) & (kAt ? 0x78 : 0x7c)) | ((h0 >> 16) & 0x3);
+      }
+      if (kAt == 1) {
+        cx |= ((h0 >> (15 + tx)) & 1) << (kTwoLine ? 4 : 2);
+      } else if (kAt == 2) {
+        if (x >= tx) {
+          const uint32_t ax = x - tx;
+          cx |= static_cast<uint32_t>((r0[ax >> 3] >> (7 - (ax & 7))) & 1) << (kTwoLine ? 4 : 2);
+        }
+      }
+      c.Encode(st + cx, static_cast<int>((h0 >> 15) & 1));
+      h0 <<= 1;
+      h1 <<= 1;
+      if (!kTwoLine) h2 <<= 1;
+    }
+    h0 |= r0[b + 2];
+    h1 |= r1[b + 2];
+    if (!kTwoLine) h2 |= r2[b + 2];
+  }
+  coder = c;
+}
+
+template <bool kTwoLine>
+void EncodeLine(PlaneState& ps, uint32_t width, QmEncoder& coder) {
+  if (ps.tx == 0) {
+    EncodeLineT<kTwoLine, 0>(ps, width, coder);
+  } else if (ps.tx <= 16) {
+    EncodeLineT<kTwoLine, 1>(ps, width, coder);
+  } else {
+    EncodeLineT<kTwoLine, 2>(ps, width, coder);
+  }
+}
 
 // Popcount of a byte.
 struct BitCounts {
@@ -486,7 +528,7 @@ void EncodePlane(const Format& f, unsigned p, const RowSource& source,
   }
   std::vector<uint8_t> ownRows;
   std::vector<uint8_t> raw(rowBytes * 64 + 64);
-  EncodePixels pixels{QmEncoder(&raw)};
+  QmEncoder enc(&raw);
   uint8_t* tpbSt = ps.st + (twoLine ? kTpbCxTwoLine : kTpbCxThreeLine);
   for (uint32_t s = 0; s < stripes; ++s) {
     std::vector<uint8_t>& out = (*segs)[s];
@@ -521,7 +563,6 @@ void EncodePlane(const Format& f, unsigned p, const RowSource& source,
         out.push_back(0);
       }
     }
-    QmEncoder& enc = pixels.enc;
     enc.Start();
     for (uint32_t y = y0; y < y1; ++y) {
       uint8_t* cur = ps.rows[2];
@@ -541,9 +582,9 @@ void EncodePlane(const Format& f, unsigned p, const RowSource& source,
       }
       if (!skip) {
         if (twoLine) {
-          CodeLine<true>(ps, f.width, pixels);
+          EncodeLine<true>(ps, f.width, enc);
         } else {
-          CodeLine<false>(ps, f.width, pixels);
+          EncodeLine<false>(ps, f.width, enc);
         }
       }
       ps.Rotate();

@@ -14,7 +14,7 @@ using jbig::Error;
 using jbig::Format;
 using jbig::Image;
 
-enum class Content { kWhite, kBlack, kNoise, kSparse, kBlocks, kRepeatedLines, kPeriodic };
+enum class Content { kWhite, kBlack, kNoise, kSparse, kBlocks, kRepeatedLines, kPeriodic, kPeriodicFar };
 
 // Fills one plane; bits past the width are left zero.
 std::vector<uint8_t> MakePlane(uint32_t w, uint32_t h, Content c, unsigned seed) {
@@ -61,6 +61,15 @@ std::vector<uint8_t> MakePlane(uint32_t w, uint32_t h, Content c, unsigned seed)
         const unsigned pat = rng() & 63;
         for (uint32_t x = 0; x < w; ++x)
           if ((pat >> (x % 6)) & 1) set(x, y);
+      }
+      break;
+    case Content::kPeriodicFar:
+      // The same every 23 pixels: the template pixel moves beyond the
+      // current byte and the one before.
+      for (uint32_t y = 0; y < h; ++y) {
+        const unsigned pat = rng() & 0x7fffff;
+        for (uint32_t x = 0; x < w; ++x)
+          if ((pat >> (x % 23)) & 1) set(x, y);
       }
       break;
   }
@@ -613,6 +622,8 @@ TEST(JbigKnownStreams, EncoderOutputIsUnchanged) {
       {333, 300, 1, 32, Content::kPeriodic, jbig::kOptTpbOn, 8, 3, 0xd2c170894431e677ull},
       {333, 300, 1, 32, Content::kPeriodic, jbig::kOptTpbOn | jbig::kOptLrlTwo, 16, 3, 0x87636ad016c7a3faull},
       {333, 300, 2, 128, Content::kPeriodic, 0, 127, 3, 0x27201b9487dad5e8ull},
+      {333, 300, 1, 32, Content::kPeriodicFar, jbig::kOptTpbOn, 127, 3, 0xe23a039252dcae8cull},
+      {333, 300, 1, 32, Content::kPeriodicFar, jbig::kOptLrlTwo, 127, 3, 0x015a1c44f5fb8793ull},
       {517, 260, 5, 128, Content::kSparse, jbig::kOptTpbOn, 8, 3, 0x37d12521b8865444ull},
       {517, 260, 5, 40, Content::kRepeatedLines, jbig::kOptTpbOn, 8, jbig::kOrderSeq, 0x4157205519296d1eull},
       {517, 260, 4, 40, Content::kNoise, jbig::kOptTpbOn | jbig::kOptLrlTwo, 8,
