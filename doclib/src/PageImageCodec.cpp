@@ -362,6 +362,7 @@ int __cdecl CPageImageCodec::StreamClose(int, void* user)
 int CPageImageCodec::CodeInto(IStream* pStream, KITBITMAP* bmp, CString name, int bitsPerPixel,
                               int format, int quality)
 {
+    // A bitmap made at the stored depth (SaveDIB's luminance) goes as it is.
     if (bitsPerPixel < 8 && bmp->BitsPerPixel != bitsPerPixel)
     {
         RGBQUAD pal[256];

@@ -146,16 +146,6 @@ void GrayToBinary(uint8_t* values, size_t count, unsigned bits);
 void MergePlaneRows(const uint8_t* const* planes, size_t offset, uint32_t width, unsigned bits,
                     bool gray, uint8_t* values);
 
-// Rows of values to rows of all their planes at once (plane p's row into
-// planes[p] + offset), eight pixels at a time.
-void SplitPlaneRows(const uint8_t* values, uint32_t width, unsigned bits, bool gray,
-                    uint8_t* const* planes, size_t offset);
-
-// Runs job(i) for i = 0 .. count-1 on up to `threads` threads, the caller's
-// among them (fewer when no more can be started); the codec's own helper,
-// also for bulk row work around it.
-void RunParallel(unsigned count, unsigned threads, const std::function<void(unsigned)>& job);
-
 std::vector<std::vector<uint8_t>> SplitPlanes(const uint8_t* values, uint32_t width,
                                               uint32_t height, size_t valueStride,
                                               unsigned bits, bool gray = true);

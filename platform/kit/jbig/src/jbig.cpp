@@ -396,25 +396,6 @@ class Worker {
   bool started_ = false;
 };
 
-}  // namespace
-
-void RunParallel(unsigned count, unsigned threads, const std::function<void(unsigned)>& job) {
-  if (threads > count) threads = count;
-  std::atomic<unsigned> next{0};
-  auto worker = [&] {
-    for (unsigned i; (i = next.fetch_add(1)) < count;) job(i);
-  };
-  std::vector<Worker> pool(threads > 1 ? threads - 1 : 0);
-  for (Worker& t : pool)
-    if (!t.Start(worker)) break;  // fewer threads: the caller's does the rest
-  worker();
-  for (Worker& t : pool) t.Join();
-}
-
-namespace {
-
-// Encodes one plane: every stripe's segment (an ATMOVE when the template
-// moves, the escaped code and SDNORM) into segs[stripe].
 // The rows of a plane's stripes, fetched and counted for the template
 // choice on a thread of its own, two stripes ahead at most, while the
 // plane's coder works on the stripe before.
@@ -1240,27 +1221,6 @@ struct Spread {
 const Spread kSpread;
 
 }  // namespace
-
-void SplitPlaneRows(const uint8_t* values, uint32_t width, unsigned bits, bool gray,
-                    uint8_t* const* planes, size_t offset) {
-  const size_t groups = (static_cast<size_t>(width) + 7) / 8;
-  for (size_t g = 0; g < groups; ++g) {
-    uint8_t v8[8] = {};
-    const size_t n = width - g * 8 < 8 ? width - g * 8 : 8;
-    for (size_t k = 0; k < n; ++k) {
-      const uint8_t v = values[g * 8 + k];
-      v8[k] = gray ? static_cast<uint8_t>(v ^ (v >> 1)) : v;
-    }
-    uint64_t x;
-    std::memcpy(&x, v8, 8);  // pixel k in byte k
-    for (unsigned p = 0; p < bits; ++p) {
-      // Bit (bits-1-p) of every byte gathered into one, pixel 0 first: the
-      // products land on distinct bits, so nothing carries.
-      const uint64_t b = (x >> (bits - 1 - p)) & 0x0101010101010101ull;
-      planes[p][offset + g] = static_cast<uint8_t>((b * 0x8040201008040201ull) >> 56);
-    }
-  }
-}
 
 void MergePlaneRows(const uint8_t* const* planes, size_t offset, uint32_t width, unsigned bits,
                     bool gray, uint8_t* values) {
