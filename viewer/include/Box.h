@@ -62,9 +62,6 @@ public:
 
 protected:
     CBox(RECT rect, CLayer* pLayer);
-    // The property sheet of the kind (caption from the resource library)
-    // over the document's view, holding one page; its answer.
-    INT_PTR RunSheet(CPropertyPage* pPage);
 
     CRect m_rectDevice;     // view pixels
     CRect m_rectDocument;   // document units, untransformed page space

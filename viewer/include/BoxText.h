@@ -108,7 +108,6 @@ protected:
     // The text typed so far taken (the document modified when it changed).
     void TakeEditText();
     void DestroyEditCtrl();
-    CWnd* GetView() const;
     // A new rectangle shifted back into the page, taken and shown.
     void ApplyDrag(CRect rect);
     // The page's bounding box (view pixels).

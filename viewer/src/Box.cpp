@@ -269,16 +269,6 @@ BOOL CBox::IsInside(CIDEG* pNode, int, int nCorners)
            m_rectDevice.PtInRect(CPoint(box.right - 1, box.bottom - 1));
 }
 
-INT_PTR CBox::RunSheet(CPropertyPage* pPage)
-{
-    CCodexDoc* pDoc = GetDocument();
-    HWND hView = pDoc != NULL ? pDoc->GetViewWindow() : NULL;
-    CCodexResourceSwitch resources(GetRuntimeClass());
-    CAnnPropSheet sheet(IDS_ANNOTATION_SHEET, hView != NULL ? CWnd::FromHandle(hView) : NULL);
-    sheet.AddPage(pPage);
-    return sheet.DoModal();
-}
-
 // ---------------------------------------------------------------------------
 // CBoxCrop
 
@@ -451,7 +441,7 @@ BOOL CBoxHighlight::PaintAfter(CDC* pDC, CGraphicsContext*, CIDEG*)
 void CBoxHighlight::OnProperties()
 {
     CHighlightPropPage page(m_color);
-    if (RunSheet(&page) != IDOK || page.GetColor() == m_color)
+    if (annot::ShowPropertySheet(this, &page) != IDOK || page.GetColor() == m_color)
         return;
     CCodexDoc* pDoc = GetDocument();
     if (pDoc != NULL)
@@ -528,10 +518,8 @@ BOOL CBoxHyperlink::PaintAfter(CDC* pDC, CGraphicsContext* pContext, CIDEG* pNod
 
 void CBoxHyperlink::InvalidateInView()
 {
-    CCodexDoc* pDoc = GetDocument();
-    HWND hView = pDoc != NULL ? pDoc->GetViewWindow() : NULL;
-    if (hView != NULL)
-        ::InvalidateRect(hView, &m_rectDevice, FALSE);
+    if (CWnd* pView = annot::ViewWnd(GetDocument()))
+        ::InvalidateRect(pView->GetSafeHwnd(), &m_rectDevice, FALSE);
 }
 
 BOOL CBoxHyperlink::OnMouseMove(CCodexEvent* pEvent)
@@ -594,7 +582,7 @@ BOOL CBoxHyperlink::OnLButtonDblClk(CCodexEvent* pEvent)
 void CBoxHyperlink::OnProperties()
 {
     CHyperlinkPropPage page(m_strURL, m_bFrame, m_color);
-    if (RunSheet(&page) != IDOK)
+    if (annot::ShowPropertySheet(this, &page) != IDOK)
         return;
     BOOL bFrame = page.GetUnderline() ? TRUE : FALSE;
     if (page.GetColor() == m_color && page.GetURL() == m_strURL && bFrame == m_bFrame)

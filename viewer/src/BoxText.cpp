@@ -116,13 +116,6 @@ void CBoxTextBase::RecreateFont()
         m_pEdit->SendMessage(WM_SETFONT, (WPARAM)m_font.GetSafeHandle(), TRUE);
 }
 
-CWnd* CBoxTextBase::GetView() const
-{
-    CCodexDoc* pDoc = const_cast<CBoxTextBase*>(this)->GetDocument();
-    HWND hView = pDoc != NULL ? pDoc->GetViewWindow() : NULL;
-    return hView != NULL ? CWnd::FromHandle(hView) : NULL;
-}
-
 CRect CBoxTextBase::PageBox() const
 {
     return PageRect();
@@ -175,7 +168,7 @@ void CBoxTextBase::PrepareEditCtrl()
 
 void CBoxTextBase::ShowEditCtrl()
 {
-    CWnd* pView = GetView();
+    CWnd* pView = annot::ViewWnd(GetDocument());
     if (GetDocument() == NULL || pView == NULL)
         return;
     if (m_pEdit == NULL)
@@ -205,7 +198,7 @@ int CBoxTextBase::EditCaptureMode() const
 
 void CBoxTextBase::UpdateEditRect()
 {
-    CWnd* pView = GetView();
+    CWnd* pView = annot::ViewWnd(GetDocument());
     if (m_pEdit == NULL || GetDocument() == NULL || pView == NULL)
         return;
     CRect rect = TextRect();
@@ -341,7 +334,7 @@ BOOL CBoxTextBase::OnCaptureChanged(CCodexEvent* pEvent)
     SetEventMode(0);
     m_bEditing = FALSE;
     HideEditCtrl();
-    if (CWnd* pView = GetView())
+    if (CWnd* pView = annot::ViewWnd(GetDocument()))
         pView->SetFocus();
     return CContextListener::OnCaptureChanged(pEvent);
 }
@@ -601,7 +594,7 @@ BOOL CBoxAddText::OnLButtonUp(CCodexEvent*)
 BOOL CBoxAddText::OnLButtonDblClk(CCodexEvent* pEvent)
 {
     CCodexDoc* pDoc = GetDocument();
-    if (pDoc == NULL || GetView() == NULL || !Inside(pEvent))
+    if (pDoc == NULL || annot::ViewWnd(pDoc) == NULL || !Inside(pEvent))
         return FALSE;
     if (m_bEditing)
         return TRUE;
@@ -658,13 +651,13 @@ void CBoxAddText::OnProperties()
     LOGFONT lf = m_logFont;
     lf.lfHeight = GetFontHeight((CDC*)NULL, m_nPointSize);
     CAddTextPropPage page(&lf, m_crText);
-    if (RunSheet(&page) != IDOK)
+    if (annot::ShowPropertySheet(this, &page) != IDOK)
         return;
     CCodexDoc* pDoc = GetDocument();
     if (pDoc != NULL)
         pDoc->SetModifiedFlag();
     page.GetCurrentFont(&lf);
-    CWnd* pView = GetView();
+    CWnd* pView = annot::ViewWnd(GetDocument());
     CClientDC dc(pView != NULL ? pView : AfxGetMainWnd());
     SetLogFont(&dc, &lf);
     SetTextColor(page.GetColor());
@@ -906,13 +899,13 @@ void CBoxSticky::OnProperties()
     LOGFONT lf = m_logFont;
     lf.lfHeight = GetFontHeight((CDC*)NULL, m_nPointSize);
     CStickyNotePropPage page(&lf, m_crBk, m_crText);
-    if (RunSheet(&page) != IDOK)
+    if (annot::ShowPropertySheet(this, &page) != IDOK)
         return;
     CCodexDoc* pDoc = GetDocument();
     if (pDoc != NULL)
         pDoc->SetModifiedFlag();
     page.GetCurrentFont(&lf);
-    CWnd* pView = GetView();
+    CWnd* pView = annot::ViewWnd(GetDocument());
     CClientDC dc(pView != NULL ? pView : AfxGetMainWnd());
     SetLogFont(&dc, &lf);
     SetTextColor(page.GetColor());
