@@ -106,7 +106,6 @@ UINT CBox::Restore(CQuireXMLNode* pElement, CIDEGINode* pParent)
     UINT nResult = CBehavior::Restore(pElement, pParent);
     if (nResult != 0)
         return nResult;
-    CSize dpi = GetScreenResolution();
     for (CQuireXMLNode* pChild = pElement->GetHead(); pChild != NULL;
          pChild = pElement->GetNext(pChild))
     {
@@ -120,8 +119,8 @@ UINT CBox::Restore(CQuireXMLNode* pElement, CIDEGINode* pParent)
             !InRange(x + w) || !InRange(y + h))
             return 5;
         m_rectDocument.SetRect(x, y, x + w, y + h);
-        m_rectDevice.SetRect(::MulDiv(x, dpi.cx, 1440), ::MulDiv(y, dpi.cy, 1440),
-                             ::MulDiv(x + w, dpi.cx, 1440), ::MulDiv(y + h, dpi.cy, 1440));
+        m_rectDevice = CRect(annot::RestoredDevicePoint(m_rectDocument.TopLeft()),
+                             annot::RestoredDevicePoint(m_rectDocument.BottomRight()));
     }
     return 0;
 }
