@@ -7,15 +7,12 @@ namespace annot
 {
 int ProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault)
 {
-    CWinApp* pApp = AfxGetApp();
-    return pApp != NULL ? (int)pApp->GetProfileInt(lpszSection, lpszEntry, nDefault) : nDefault;
+    return AnnotationProfileInt(lpszSection, lpszEntry, nDefault);
 }
 
 CString ProfileString(const char* lpszSection, const char* lpszEntry, const char* lpszDefault)
 {
-    CWinApp* pApp = AfxGetApp();
-    return pApp != NULL ? pApp->GetProfileString(lpszSection, lpszEntry, lpszDefault)
-                        : CString(lpszDefault);
+    return AnnotationProfileString(lpszSection, lpszEntry, lpszDefault);
 }
 
 namespace
