@@ -70,7 +70,6 @@ public:
 protected:
     void Init();
     virtual CIDEGINodeMenu* GetMenuIDEG();
-    virtual CIDEGINodeMenu* GetMenuPopupIDEG();
     virtual int GetAcceleratorTable(ACCEL** ppOut);
 
     int m_nBkGrnd;   // 0 removed, 1 unfiltered, 3 not available

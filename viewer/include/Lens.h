@@ -153,7 +153,6 @@ public:
 protected:
     void Init();
     virtual CIDEGINodeMenu* GetMenuIDEG();
-    virtual CIDEGINodeMenu* GetMenuPopupIDEG();
     virtual int GetAcceleratorTable(ACCEL** ppOut);
 
     afx_msg void OnToolsEditLens();

@@ -230,11 +230,6 @@ CIDEGINodeMenu* CDImageMan::GetMenuIDEG()
     return pTree;
 }
 
-CIDEGINodeMenu* CDImageMan::GetMenuPopupIDEG()
-{
-    return CManager::GetMenuPopupIDEG();
-}
-
 int CDImageMan::GetAcceleratorTable(ACCEL** ppOut)
 {
     ACCEL* pInherited = NULL;

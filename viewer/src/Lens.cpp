@@ -559,11 +559,6 @@ CIDEGINodeMenu* CLensMan::GetMenuIDEG()
     return pTree;
 }
 
-CIDEGINodeMenu* CLensMan::GetMenuPopupIDEG()
-{
-    return CManager::GetMenuPopupIDEG();
-}
-
 int CLensMan::GetAcceleratorTable(ACCEL** ppOut)
 {
     ACCEL* pInherited = NULL;
