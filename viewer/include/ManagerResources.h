@@ -6,6 +6,9 @@
 #include "Behavior.h"
 #include <afxwin.h>
 
+class CDToolBar;
+class CManager;
+
 // TRUE when the resource module of the class holds resource nID (not 0) of
 // the type.
 CLASSLIB_API BOOL HasResource(CRuntimeClass* pClass, UINT nID, LPCSTR type);
@@ -17,3 +20,10 @@ CLASSLIB_API BOOL HasResource(CRuntimeClass* pClass, UINT nID, LPCSTR type);
 // ppOut NULL only the count.
 CLASSLIB_API int ManagerAccelerators(CEventListener* pListener, CRuntimeClass* pClass, UINT nID,
                                      ACCEL* pInherited, int nInherited, ACCEL** ppOut);
+
+// The manager's toolbar resource nID merged into the frame's bar, or taken
+// out of it again; nothing when the class's module lacks the resource.
+CLASSLIB_API void LoadManagerToolBar(CManager* pManager, CRuntimeClass* pClass, UINT nID,
+                                     CDToolBar* pFrameBar);
+CLASSLIB_API void RemoveManagerToolBar(CManager* pManager, CRuntimeClass* pClass, UINT nID,
+                                       CDToolBar* pFrameBar);

@@ -240,14 +240,12 @@ int CDImageMan::GetAcceleratorTable(ACCEL** ppOut)
 
 void CDImageMan::LoadToolBar(CDToolBar* pFrameBar)
 {
-    if (HasResource(RUNTIME_CLASS(CDImageMan), IDR_IMAGE_MANAGER, RT_TOOLBAR))
-        CManager::LoadToolBar(IDR_IMAGE_MANAGER, pFrameBar);
+    LoadManagerToolBar(this, RUNTIME_CLASS(CDImageMan), IDR_IMAGE_MANAGER, pFrameBar);
 }
 
 void CDImageMan::RemoveToolBar(CDToolBar* pFrameBar)
 {
-    if (HasResource(RUNTIME_CLASS(CDImageMan), IDR_IMAGE_MANAGER, RT_TOOLBAR))
-        CManager::RemoveToolBar(IDR_IMAGE_MANAGER, pFrameBar);
+    RemoveManagerToolBar(this, RUNTIME_CLASS(CDImageMan), IDR_IMAGE_MANAGER, pFrameBar);
 }
 
 void CDImageMan::DoColors(long nOperation)

@@ -569,14 +569,12 @@ int CLensMan::GetAcceleratorTable(ACCEL** ppOut)
 
 void CLensMan::LoadToolBar(CDToolBar* pFrameBar)
 {
-    if (HasResource(RUNTIME_CLASS(CLensMan), IDR_LENS_MANAGER, RT_TOOLBAR))
-        CManager::LoadToolBar(IDR_LENS_MANAGER, pFrameBar);
+    LoadManagerToolBar(this, RUNTIME_CLASS(CLensMan), IDR_LENS_MANAGER, pFrameBar);
 }
 
 void CLensMan::RemoveToolBar(CDToolBar* pFrameBar)
 {
-    if (HasResource(RUNTIME_CLASS(CLensMan), IDR_LENS_MANAGER, RT_TOOLBAR))
-        CManager::RemoveToolBar(IDR_LENS_MANAGER, pFrameBar);
+    RemoveManagerToolBar(this, RUNTIME_CLASS(CLensMan), IDR_LENS_MANAGER, pFrameBar);
 }
 
 void CLensMan::OnToolsEditLens()

@@ -2,6 +2,7 @@
 // accelerators under global identifiers.
 #include "ManagerResources.h"
 #include "ClassLib.h"
+#include "Layer.h"
 
 BOOL HasResource(CRuntimeClass* pClass, UINT nID, LPCSTR type)
 {
@@ -40,4 +41,17 @@ int ManagerAccelerators(CEventListener* pListener, CRuntimeClass* pClass, UINT n
     delete[] pInherited;
     *ppOut = pAll;
     return nOwn + nInherited;
+}
+
+void LoadManagerToolBar(CManager* pManager, CRuntimeClass* pClass, UINT nID, CDToolBar* pFrameBar)
+{
+    if (HasResource(pClass, nID, RT_TOOLBAR))
+        pManager->LoadToolBar(nID, pFrameBar);
+}
+
+void RemoveManagerToolBar(CManager* pManager, CRuntimeClass* pClass, UINT nID,
+                          CDToolBar* pFrameBar)
+{
+    if (HasResource(pClass, nID, RT_TOOLBAR))
+        pManager->RemoveToolBar(nID, pFrameBar);
 }

@@ -126,8 +126,7 @@ int CToolManager::GetAcceleratorTable(ACCEL** ppOut)
 
 void CToolManager::LoadToolBar(CDToolBar* pFrameBar)
 {
-    if (HasResource(GetRuntimeClass(), m_nResource, MAKEINTRESOURCE(241)))
-        CManager::LoadToolBar(m_nResource, pFrameBar);
+    LoadManagerToolBar(this, GetRuntimeClass(), m_nResource, pFrameBar);
 }
 
 void CToolManager::ToggleGrab()
