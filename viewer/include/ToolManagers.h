@@ -255,6 +255,12 @@ protected:
     // The text from the caret to the node hit becomes the selection
     // (NULL: no caret or no node hit).
     CSpanSelection* SelectText(CCodexEvent* pEvent, BOOL bHighlightColour);
+    // A press without shift drops a selection, or else places the caret or
+    // starts an area by the select mode.
+    BOOL PressToSelect(CCodexEvent* pEvent);
+    // A drag with the left button held selects text from the caret or
+    // stretches the area.
+    BOOL DragToSelect(CCodexEvent* pEvent, BOOL bHighlightColour);
 
     CPoint m_ptAnchor;   // view pixels
 };

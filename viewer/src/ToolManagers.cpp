@@ -614,6 +614,41 @@ CSpanSelection* CAreaToolManager::SelectText(CCodexEvent* pEvent, BOOL bHighligh
     return pSpan;
 }
 
+BOOL CAreaToolManager::PressToSelect(CCodexEvent* pEvent)
+{
+    CCodexDoc* pDoc = GetDocument();
+    if (pDoc == NULL || ShiftHeld(pEvent))
+        return FALSE;
+    annot::CaptureMouse(pEvent, pDoc);
+    if (pDoc->GetSelection() != NULL)
+    {
+        ClearSelection();
+        return TRUE;
+    }
+    switch (SelectMode())
+    {
+    case SELECTMODE_POINT: return PlaceCaret(pEvent);
+    case SELECTMODE_SELECT: return StartArea(pEvent);
+    }
+    return FALSE;
+}
+
+BOOL CAreaToolManager::DragToSelect(CCodexEvent* pEvent, BOOL bHighlightColour)
+{
+    CCodexDoc* pDoc = GetDocument();
+    if (pDoc == NULL || !annot::LeftButtonHeld(pEvent))
+        return FALSE;
+    annot::AutoScroll(this, pEvent);
+    if (SelectMode() == SELECTMODE_POINT)
+        return SelectText(pEvent, bHighlightColour) != NULL;
+    if (SelectMode() == SELECTMODE_SELECT && pDoc->GetSelection() != NULL)
+    {
+        DragArea(pEvent);
+        return TRUE;
+    }
+    return FALSE;
+}
+
 // ---------------------------------------------------------------------------
 // CCropMan
 
@@ -734,37 +769,12 @@ CAnnPropPage* CHighlightMan::NewPropertyPage()
 
 BOOL CHighlightMan::OnLButtonDown(CCodexEvent* pEvent)
 {
-    CCodexDoc* pDoc = GetDocument();
-    if (pDoc == NULL || ShiftHeld(pEvent))
-        return FALSE;
-    annot::CaptureMouse(pEvent, pDoc);
-    if (pDoc->GetSelection() != NULL)
-    {
-        ClearSelection();
-        return TRUE;
-    }
-    switch (SelectMode())
-    {
-    case SELECTMODE_POINT: return PlaceCaret(pEvent);
-    case SELECTMODE_SELECT: return StartArea(pEvent);
-    }
-    return FALSE;
+    return PressToSelect(pEvent);
 }
 
 BOOL CHighlightMan::OnMouseMove(CCodexEvent* pEvent)
 {
-    CCodexDoc* pDoc = GetDocument();
-    if (pDoc == NULL || !annot::LeftButtonHeld(pEvent))
-        return FALSE;
-    annot::AutoScroll(this, pEvent);
-    if (SelectMode() == SELECTMODE_POINT)
-        return SelectText(pEvent, TRUE) != NULL;
-    if (SelectMode() == SELECTMODE_SELECT && pDoc->GetSelection() != NULL)
-    {
-        DragArea(pEvent);
-        return TRUE;
-    }
-    return FALSE;
+    return DragToSelect(pEvent, TRUE);
 }
 
 CContextListener* CHighlightMan::HighlightOf(CContextListener* pSelection)
@@ -919,21 +929,7 @@ void CHyperlinkMan::DoUrlDlg(CContextListener* pTarget)
 
 BOOL CHyperlinkMan::OnLButtonDown(CCodexEvent* pEvent)
 {
-    CCodexDoc* pDoc = GetDocument();
-    if (pDoc == NULL || ShiftHeld(pEvent))
-        return FALSE;
-    annot::CaptureMouse(pEvent, pDoc);
-    if (pDoc->GetSelection() != NULL)
-    {
-        ClearSelection();
-        return TRUE;
-    }
-    switch (SelectMode())
-    {
-    case SELECTMODE_POINT: return PlaceCaret(pEvent);
-    case SELECTMODE_SELECT: return StartArea(pEvent);
-    }
-    return FALSE;
+    return PressToSelect(pEvent);
 }
 
 BOOL CHyperlinkMan::OnMouseMove(CCodexEvent* pEvent)
@@ -1028,18 +1024,7 @@ BOOL CSelectionMan::OnLButtonDown(CCodexEvent* pEvent)
 
 BOOL CSelectionMan::OnMouseMove(CCodexEvent* pEvent)
 {
-    CCodexDoc* pDoc = GetDocument();
-    if (pDoc == NULL || !annot::LeftButtonHeld(pEvent))
-        return FALSE;
-    annot::AutoScroll(this, pEvent);
-    if (SelectMode() == SELECTMODE_POINT)
-        return SelectText(pEvent, FALSE) != NULL;
-    if (SelectMode() == SELECTMODE_SELECT && pDoc->GetSelection() != NULL)
-    {
-        DragArea(pEvent);
-        return TRUE;
-    }
-    return FALSE;
+    return DragToSelect(pEvent, FALSE);
 }
 
 BOOL CSelectionMan::OnLButtonUp(CCodexEvent*)
