@@ -609,7 +609,7 @@ CSpanSelection* CAreaToolManager::SelectText(CCodexEvent* pEvent, BOOL bHighligh
     CMark end(pEvent->m_pNode, 0);
     CSpanSelection* pSpan = new CSpanSelection(pDoc->GetCaret(), &end, pLayer);
     if (bHighlightColour)
-        pSpan->SetColor((COLORREF)GETPROFILELONG("Annotation-Highlight", "Color", 0xFFFF));
+        pSpan->SetColor((COLORREF)GETPROFILELONG(ANNOTATION_HIGHLIGHT_SECTION, "Color", 0xFFFF));
     pDoc->SetSelection(pSpan, pEvent->m_pView);
     return pSpan;
 }
