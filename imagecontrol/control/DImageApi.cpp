@@ -20,13 +20,29 @@ std::string Ansi(BSTR s)
     return out;
 }
 
-BSTR Wide(const char* s)
+// A text font into the out-parameters of the members that report one (the
+// caller has checked them all).
+void PutFont(const LOGFONTA& f, long size, long* pointSize, long* width, long* escapement,
+             long* orientation, long* weight, long* italic, long* underline, long* strikeOut,
+             long* charSet, long* outPrecision, long* clipPrecision, long* quality,
+             long* pitchAndFamily, BSTR* faceName)
 {
-    int n = MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
-    if (n <= 0) return SysAllocString(L"");
-    BSTR b = SysAllocStringLen(nullptr, UINT(n - 1));
-    if (b) MultiByteToWideChar(CP_ACP, 0, s, -1, b, n);
-    return b;
+    *pointSize = size;
+    *width = f.lfWidth;
+    *escapement = f.lfEscapement;
+    *orientation = f.lfOrientation;
+    *weight = f.lfWeight;
+    *italic = f.lfItalic;
+    *underline = f.lfUnderline;
+    *strikeOut = f.lfStrikeOut;
+    *charSet = f.lfCharSet;
+    *outPrecision = f.lfOutPrecision;
+    *clipPrecision = f.lfClipPrecision;
+    *quality = f.lfQuality;
+    *pitchAndFamily = f.lfPitchAndFamily;
+    char face[LF_FACESIZE + 1] = {};
+    std::memcpy(face, f.lfFaceName, LF_FACESIZE);
+    *faceName = A2WBSTR(face);
 }
 
 COLORREF Grey(COLORREF c)
@@ -471,7 +487,7 @@ STDMETHODIMP CDImage::AddImage()
     ofn.nMaxFileTitle = sizeof title;
     ofn.Flags = OFN_HIDEREADONLY;
     if (!GetOpenFileNameA(&ofn)) return S_OK;
-    BSTR name = Wide(file);
+    BSTR name = A2WBSTR(file);
     HRESULT hr = AddImageFromFile(name);
     SysFreeString(name);
     return hr;
@@ -770,22 +786,8 @@ STDMETHODIMP CDImage::GetFieldSize(long fieldID, long* pointSize, long* width, l
     if (!t) return S_OK;
     const CDTextAttributes& a = *t->attributes;
     const LOGFONTA& f = a.font;
-    *pointSize = a.pointSize;
-    *width = f.lfWidth;
-    *escapement = f.lfEscapement;
-    *orientation = f.lfOrientation;
-    *weight = f.lfWeight;
-    *italic = f.lfItalic;
-    *underline = f.lfUnderline;
-    *strikeOut = f.lfStrikeOut;
-    *charSet = f.lfCharSet;
-    *outPrecision = f.lfOutPrecision;
-    *clipPrecision = f.lfClipPrecision;
-    *quality = f.lfQuality;
-    *pitchAndFamily = f.lfPitchAndFamily;
-    char face[LF_FACESIZE + 1] = {};
-    std::memcpy(face, f.lfFaceName, LF_FACESIZE);
-    *faceName = Wide(face);
+    PutFont(f, a.pointSize, pointSize, width, escapement, orientation, weight, italic, underline,
+            strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily, faceName);
     *clipLeft = t->bounds.left;
     *clipTop = t->bounds.top;
     *clipRight = t->bounds.right;
@@ -860,7 +862,7 @@ STDMETHODIMP CDImage::GetZoomString(BSTR* String)
     int percent = std::max(1, int(Page()->zoomFactor * 100 + 0.5));
     char text[32];
     std::snprintf(text, sizeof text, "%d%%", percent);
-    *String = Wide(text);
+    *String = A2WBSTR(text);
     return *String ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -988,7 +990,7 @@ STDMETHODIMP CDImage::GetIDString(int nID, BSTR* String)
 {
     if (!String) return E_POINTER;
     std::string s = LoadResString(UINT(nID));
-    *String = s.empty() ? nullptr : Wide(s.c_str());
+    *String = s.empty() ? nullptr : A2WBSTR(s.c_str());
     return S_OK;
 }
 
@@ -1277,22 +1279,8 @@ STDMETHODIMP CDImage::GetTextFont(long currentSelection, long* valid, long* poin
     GetFamily(currentSelection, r);
     const LOGFONTA& f = r.font;
     *valid = long(r.maskB & BM_ALL);
-    *pointSize = r.pointSize;
-    *width = f.lfWidth;
-    *escapement = f.lfEscapement;
-    *orientation = f.lfOrientation;
-    *weight = f.lfWeight;
-    *italic = f.lfItalic;
-    *underline = f.lfUnderline;
-    *strikeOut = f.lfStrikeOut;
-    *charSet = f.lfCharSet;
-    *outPrecision = f.lfOutPrecision;
-    *clipPrecision = f.lfClipPrecision;
-    *quality = f.lfQuality;
-    *pitchAndFamily = f.lfPitchAndFamily;
-    char face[LF_FACESIZE + 1] = {};
-    std::memcpy(face, f.lfFaceName, LF_FACESIZE);
-    *faceName = Wide(face);
+    PutFont(f, r.pointSize, pointSize, width, escapement, orientation, weight, italic, underline,
+            strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily, faceName);
     return S_OK;
 }
 
@@ -1475,7 +1463,7 @@ LRESULT CDImage::OnChar(UINT, WPARAM wParam, LPARAM, BOOL&)
     bool ok = WriteFile(f, bytes.data(), size, &written, nullptr) && written == size;
     CloseHandle(f);
     if (ok) {
-        BSTR b = Wide(name);
+        BSTR b = A2WBSTR(name);
         AddImageFromFile(b);
         SysFreeString(b);
     }
