@@ -126,17 +126,15 @@ RECT FitPageInto(const RECT& r, LONG pageWidth, LONG pageHeight)
 
 CDImage::CDImage()
     : m_cell(nullptr), m_ownsPage(true), m_tool(ID_TOOL_SELECT), m_tracker(nullptr),
-      m_sticky(nullptr), m_trackerPushed(false), m_mouse{}, m_attr{}, m_attrSpare{}, m_deferId(0),
+      m_sticky(nullptr), m_trackerPushed(false), m_mouse{}, m_attr{}, m_deferId(0),
       m_deferW(0), m_deferL(0), m_mouseLoc{0, 0}, m_client{}, m_view{}, m_visible{},
       m_pageDevice{}, m_backDC(nullptr), m_backBitmap(nullptr), m_backOld(nullptr), m_menus{},
       m_messageWnd(nullptr), m_readOnly(false), m_undoOff(false), m_selectOff(false),
-      m_drawSelectOff(false), m_appNumber(0), m_grayscale(0), m_printing(false), m_iniFile{},
-      m_keyState(0)
+      m_drawSelectOff(false), m_appNumber(0), m_grayscale(0), m_printing(false), m_iniFile{}
 {
     m_bWindowOnly = TRUE;
     m_mouse.record = &m_attr;
     MakeDefaultRecord(m_attr.record, false);
-    m_attrSpare.record.maskA = m_attrSpare.record.maskB = 0;
     for (int i = 0; i < 7; ++i) m_menus[i] = LoadMenuA(ResourceInstance(), MAKEINTRESOURCEA(kMenuIds[i]));
 }
 

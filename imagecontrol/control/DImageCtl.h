@@ -356,7 +356,6 @@ public:
     bool m_trackerPushed;        // the gesture pushed an undo step
     CDMouseState m_mouse;
     CDMergeState m_attr;
-    CDMergeState m_attrSpare;
     UINT m_deferId;
     WPARAM m_deferW;
     LPARAM m_deferL;
@@ -379,7 +378,6 @@ public:
     long m_grayscale;
     bool m_printing;
     char m_iniFile[MAX_PATH];
-    int m_keyState;
 
     HMENU Menu(UINT id) const;
     const CDToolbarSet* CurrentToolbar() const;
