@@ -232,6 +232,8 @@ protected:
     // The opened file without writing it (it was only read), then the
     // working copy.
     void ReleaseFiles();
+    // Contents and files released, and an empty root in their place.
+    void ReleaseToEmptyRoot();
     // The system caret of the view at the mark's node (hidden for none).
     void ShowSystemCaret(CMark* pCaret);
     void RegisterDocumentCommands();
@@ -251,7 +253,7 @@ protected:
     CQuire* m_pOpened;                // owned
     CQuire* m_pCopy;                  // owned
     CManager* m_pSelectionMan;        // lent (SYSTEM owns it)
-    CManager* m_pEditOCRMan;          // lent (SYSTEM owns it)
+    CManager* m_pEditOCRMan;          // lent (SYSTEM owns it); always a CEditOCRMan
     CString m_path;
     CImageList m_thumbnails;          // one 100 x 100 image per page
     ESelectMode m_eSelectMode;

@@ -3,6 +3,7 @@
 #include "Engine.h"
 #include "PhaseWalk.h"
 #include "ImageCommands.h"
+#include "../../resources/include/ViewerRes.h"
 #include <Quire.h>
 
 IMPLEMENT_SERIAL(CCodexDoc, COleServerDoc, 1)
@@ -17,7 +18,7 @@ BEGIN_MESSAGE_MAP(CCodexDoc, COleServerDoc)
     ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
     ON_COMMAND(ID_EDIT_REDO, OnEditRedo)
     ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, OnUpdateEditRedo)
-    ON_COMMAND(32810, OnAnnotationProperties)   // registered with the message broker
+    ON_COMMAND(ID_ANNOTATION_PROPERTIES, OnAnnotationProperties)   // registered with the message broker
 END_MESSAGE_MAP()
 
 CCodexDoc::CCodexDoc()
@@ -438,9 +439,8 @@ int CCodexDoc::Event(CCodexEvent* pEvent)
     }
     // The word-correction manager notes which word was pressed: the spans
     // over the words claim the press in the tree before it is asked.
-    if (nMessage == WM_LBUTTONDOWN && m_pEditOCRMan != NULL &&
-        m_pEditOCRMan->IsKindOf(RUNTIME_CLASS(CEditOCRMan)))
-        ((CEditOCRMan*)m_pEditOCRMan)->OnLButtonDown(pEvent);
+    if (nMessage == WM_LBUTTONDOWN && m_pEditOCRMan != NULL)
+        static_cast<CEditOCRMan*>(m_pEditOCRMan)->OnLButtonDown(pEvent);
     if (m_pRoot->Event(pEvent))
         return 1;
     if (m_pEditOCRMan != NULL && m_pEditOCRMan->Event(pEvent))

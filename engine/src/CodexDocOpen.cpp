@@ -6,6 +6,7 @@
 #include "ClassLibMessages.h"
 #include "CodexView.h"
 #include "ImageCommands.h"
+#include "../../resources/include/ViewerRes.h"
 #include <ClassBroker.h>
 #include <MessageBroker.h>
 #include <Quire.h>
@@ -13,7 +14,6 @@
 
 namespace
 {
-const UINT kAnnotationProperties = 32810;
 const UINT kOpenFailed = 0xF101;   // the framework's "failed to open document"
 
 HINSTANCE ClassLibResources()
@@ -39,12 +39,12 @@ CString FrameworkString(UINT nID)
 
 void CCodexDoc::RegisterDocumentCommands()
 {
-    CMessageBroker::RegisterCmdMsg(kAnnotationProperties, ClassLibResources());
+    CMessageBroker::RegisterCmdMsg(ID_ANNOTATION_PROPERTIES, ClassLibResources());
 }
 
 void CCodexDoc::DeregisterDocumentCommands()
 {
-    CMessageBroker::DeregisterCmdMsg(kAnnotationProperties, ClassLibResources());
+    CMessageBroker::DeregisterCmdMsg(ID_ANNOTATION_PROPERTIES, ClassLibResources());
 }
 
 void CCodexDoc::ReleaseFiles()
@@ -64,6 +64,13 @@ void CCodexDoc::ReleaseFiles()
     }
 }
 
+void CCodexDoc::ReleaseToEmptyRoot()
+{
+    ReleaseContents();
+    ReleaseFiles();
+    m_pRoot = new CIDEGINodeRoot(this, &m_attributes, NULL);
+}
+
 // ---------------------------------------------------------------------------
 // Empty, new and opened documents
 
@@ -72,9 +79,7 @@ void CCodexDoc::InitializeDocument()
     // A document object may be reused (a failed open, a new document after
     // one): what the earlier one left would otherwise leak or run again
     // into the new root.
-    ReleaseContents();
-    ReleaseFiles();
-    m_pRoot = new CIDEGINodeRoot(this, &m_attributes, NULL);
+    ReleaseToEmptyRoot();
     m_pSelectionMan = NULL;
     m_pEditOCRMan = NULL;
     m_nToolBarButtonCount = DefaultToolBarButtons;
@@ -125,10 +130,8 @@ UINT CCodexDoc::OpenFile(LPCTSTR lpszPathName)
     }
     if (nCode != 0)
     {
-        ReleaseContents();
-        ReleaseFiles();
+        ReleaseToEmptyRoot();
         m_path.Empty();
-        m_pRoot = new CIDEGINodeRoot(this, &m_attributes, NULL);
         return nCode;
     }
     Build();
@@ -139,12 +142,10 @@ UINT CCodexDoc::OpenFile(LPCTSTR lpszPathName)
 
 void CCodexDoc::OnCloseDocument()
 {
-    ReleaseContents();
-    ReleaseFiles();
-    m_thumbnails.DeleteImageList();
     // The framework closes the frames and deletes the document; a root that
     // is empty answers the views' last paints.
-    m_pRoot = new CIDEGINodeRoot(this, &m_attributes, NULL);
+    ReleaseToEmptyRoot();
+    m_thumbnails.DeleteImageList();
     COleServerDoc::OnCloseDocument();
 }
 
@@ -170,7 +171,7 @@ UINT CCodexDoc::Restore()
             CManager* pManager = (CManager*)pObject;
             pManager->Initialize(NULL, pSystem);
             pSystem->AddBehavior(pManager);
-            if (IsOfClassNamed(pManager, "CEditOCRMan"))
+            if (pManager->IsKindOf(RUNTIME_CLASS(CEditOCRMan)))
                 m_pEditOCRMan = pManager;
             else if (IsOfClassNamed(pManager, "CSelectionMan"))
                 m_pSelectionMan = pManager;
@@ -354,11 +355,8 @@ void CCodexDoc::RemoveEditOCR(int nCommit)
 {
     // The word editor belongs to the word-correction manager: without one
     // there is no editor to close.
-    CEditOCRMan* pManager = m_pEditOCRMan != NULL && m_pEditOCRMan->IsKindOf(RUNTIME_CLASS(CEditOCRMan))
-                                ? (CEditOCRMan*)m_pEditOCRMan
-                                : NULL;
-    if (pManager != NULL)
-        pManager->RemoveEditor(nCommit != 0);
+    if (m_pEditOCRMan != NULL)
+        static_cast<CEditOCRMan*>(m_pEditOCRMan)->RemoveEditor(nCommit != 0);
 }
 
 CString CCodexDoc::GetAttr(const char* name)
