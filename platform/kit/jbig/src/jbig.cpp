@@ -109,7 +109,18 @@ struct PlaneState {
   }
 };
 
-// Decodes one line of a plane into rows[2] by the lowest-layer templates. Context bits, most significant first:
+struct DecodePixels {
+  QmDecoder dec;
+  __attribute__((always_inline)) uint32_t Pixel(uint8_t* st) {
+    return static_cast<uint32_t>(dec.Decode(st));
+  }
+  void EndByte(uint8_t* out, uint32_t l0, int kmax) {
+    *out = static_cast<uint8_t>(l0 << (8 - kmax));
+  }
+};
+
+// Decodes one line of a plane into rows[2] by the lowest-layer templates.
+// Context bits, most significant first:
 //   three lines: y-2: x-1 x x+1 | y-1: x-2 x-1 x x+1 | AT | y: x-2 x-1
 //   two lines:   y-1: x-3 x-2 x-1 x x+1 | AT | y: x-4 x-3 x-2 x-1
 // with the AT pixel at (x+2, y-1) unless moved to (x-tx, y).
@@ -119,9 +130,9 @@ struct PlaneState {
 // enters at the bottom every eight pixels. The current line's pixels enter
 // `l0` at bit 0, so x-t is bit t-1 for a moved AT pixel up to 32 to the
 // left; farther ones are read from the line's finished bytes.
-template <bool kTwoLine, int kAt, typename Coder>
-__attribute__((always_inline)) inline void CodeLineT(PlaneState& ps, uint32_t width,
-                                                     Coder& coder) {
+template <bool kTwoLine, int kAt>
+__attribute__((always_inline)) inline void DecodeLineT(PlaneState& ps, uint32_t width,
+                                                       DecodePixels& coder) {
   const uint8_t* r2 = ps.rows[0];
   const uint8_t* r1 = ps.rows[1];
   uint8_t* r0 = ps.rows[2];
@@ -131,7 +142,7 @@ __attribute__((always_inline)) inline void CodeLineT(PlaneState& ps, uint32_t wi
   uint32_t h1 = (static_cast<uint32_t>(r1[0]) << 8) | r1[1];
   uint32_t h2 = kTwoLine ? 0 : (static_cast<uint32_t>(r2[0]) << 8) | r2[1];
   uint32_t l0 = 0;
-  Coder c = coder;  // in locals for the line: see QmEncoder
+  DecodePixels c = coder;  // in locals for the line: see QmEncoder
   uint32_t x = 0;
   for (size_t b = 0; b < nbytes; ++b) {
     const int kmax = width - x >= 8 ? 8 : static_cast<int>(width - x);
@@ -162,26 +173,16 @@ __attribute__((always_inline)) inline void CodeLineT(PlaneState& ps, uint32_t wi
   coder = c;
 }
 
-template <bool kTwoLine, typename Coder>
-void CodeLine(PlaneState& ps, uint32_t width, Coder& coder) {
+template <bool kTwoLine>
+void DecodeLine(PlaneState& ps, uint32_t width, DecodePixels& coder) {
   if (ps.tx == 0) {
-    CodeLineT<kTwoLine, 0>(ps, width, coder);
+    DecodeLineT<kTwoLine, 0>(ps, width, coder);
   } else if (ps.tx <= 32) {
-    CodeLineT<kTwoLine, 1>(ps, width, coder);
+    DecodeLineT<kTwoLine, 1>(ps, width, coder);
   } else {
-    CodeLineT<kTwoLine, 2>(ps, width, coder);
+    DecodeLineT<kTwoLine, 2>(ps, width, coder);
   }
 }
-
-struct DecodePixels {
-  QmDecoder dec;
-  __attribute__((always_inline)) uint32_t Pixel(uint8_t* st) {
-    return static_cast<uint32_t>(dec.Decode(st));
-  }
-  void EndByte(uint8_t* out, uint32_t l0, int kmax) {
-    *out = static_cast<uint8_t>(l0 << (8 - kmax));
-  }
-};
 
 // Codes one line of a plane by the same templates, with the line being
 // coded in a shift register too (pixel x at bit 15, x-t at bit 15+t): the
@@ -949,9 +950,9 @@ class PlaneDecoder {
       if (typical) {
         std::memcpy(cur, ps_.rows[1], rowBytes);
       } else if (twoLine) {
-        CodeLine<true>(ps_, f.width, pixels);
+        DecodeLine<true>(ps_, f.width, pixels);
       } else {
-        CodeLine<false>(ps_, f.width, pixels);
+        DecodeLine<false>(ps_, f.width, pixels);
       }
       std::memcpy(out + static_cast<size_t>(y - y0) * rowBytes, cur, rowBytes);
       ps_.Rotate();
