@@ -92,13 +92,6 @@ void Click(CWnd* pView, CPoint client, WPARAM keys = 0)
     Deliver(pView->m_hWnd, WM_LBUTTONUP, keys, at, screen);
 }
 
-std::unique_ptr<afxtest::Canvas> Capture(CWnd* pWnd)
-{
-    pWnd->Invalidate(FALSE);
-    pWnd->UpdateWindow();
-    return afxtest::Canvas::Capture(pWnd);
-}
-
 int Grey(COLORREF c)
 {
     return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3;
@@ -200,25 +193,16 @@ std::vector<CIDEGLeafText*> Words(CIDEGINodePage* pPage)
     return words;
 }
 
-class PageCommands : public ::testing::Test
+class PageCommands : public SampleDocument
 {
 protected:
+    PageCommands() : SampleDocument("imagecmds.quire") {}
     void SetUp() override
     {
-        ASSERT_FALSE(SamplePath().empty()) << "QUIRE_SAMPLE names the sample document";
-        m_path = Copy(SamplePath(), "imagecmds.quire");
-        m_pDoc = (CCodexDoc*)theApp.OpenDocumentFile(m_path.c_str());
-        ASSERT_NE(nullptr, m_pDoc);
-        afxtest::PumpPending();
-        ASSERT_NE(nullptr, ActiveView());
-        MainFrame()->MDIMaximize(MainFrame()->MDIGetActive());
-        afxtest::PumpPending();
+        SampleDocument::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_original.Load(SamplePath(), 1));
-    }
-    void TearDown() override
-    {
-        theApp.CloseAllDocuments(TRUE);
-        afxtest::PumpPending();
     }
     CLayer* Personal() { return m_pDoc->GetLayer("PERSONAL"); }
     void Save()
@@ -241,8 +225,6 @@ protected:
         return CRect(0, 0, std::min(shot.cx, (int)total.cx), std::min(shot.cy, (int)total.cy));
     }
 
-    std::string m_path;
-    CCodexDoc* m_pDoc = NULL;
     PageImage m_original;
 };
 

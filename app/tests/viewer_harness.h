@@ -100,6 +100,43 @@ inline void Command(UINT nID)
     afxtest::PumpPending();
 }
 
+// A window as it stands, painted.
+inline std::unique_ptr<afxtest::Canvas> Capture(CWnd* pWnd)
+{
+    pWnd->Invalidate(FALSE);
+    pWnd->UpdateWindow();
+    return afxtest::Canvas::Capture(pWnd);
+}
+
+// Each test starts on its own writable copy of the sample, under the name
+// given, in a maximised window, so pixels and saves do not depend on the
+// test before.
+class SampleDocument : public ::testing::Test
+{
+protected:
+    explicit SampleDocument(const char* name) : m_name(name) {}
+    void SetUp() override
+    {
+        ASSERT_FALSE(SamplePath().empty()) << "QUIRE_SAMPLE names the sample document";
+        m_path = Copy(SamplePath(), m_name);
+        m_pDoc = (CCodexDoc*)App()->OpenDocumentFile(m_path.c_str());
+        ASSERT_NE(nullptr, m_pDoc);
+        afxtest::PumpPending();
+        ASSERT_NE(nullptr, ActiveView());
+        MainFrame()->MDIMaximize(MainFrame()->MDIGetActive());
+        afxtest::PumpPending();
+    }
+    void TearDown() override
+    {
+        App()->CloseAllDocuments(TRUE);
+        afxtest::PumpPending();
+    }
+
+    const char* m_name;
+    std::string m_path;
+    CCodexDoc* m_pDoc = NULL;
+};
+
 class ViewerEnvironment : public ::testing::Environment
 {
 public:

@@ -53,15 +53,6 @@ void Key(UINT vk, BOOL bCtrl = FALSE)
     ::SetKeyboardState(state);
 }
 
-// The view's window as it stands, painted.
-std::unique_ptr<afxtest::Canvas> CaptureView()
-{
-    CCodexView* pView = ActiveView();
-    pView->Invalidate(FALSE);
-    pView->UpdateWindow();
-    return afxtest::Canvas::Capture(pView);
-}
-
 // The words of the current document of the flat interface.
 std::wstring Words(const std::string& path)
 {
@@ -97,29 +88,11 @@ std::vector<BYTE> PageBits(const std::string& path, int page)
     return bits;
 }
 
-class Viewer : public ::testing::Test
+class Viewer : public SampleDocument
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(SamplePath().empty()) << "QUIRE_SAMPLE names the sample document";
-        m_path = Copy(SamplePath(), "viewer.quire");
-        m_pDoc = theApp.OpenDocumentFile(m_path.c_str());
-        ASSERT_NE(nullptr, m_pDoc);
-        afxtest::PumpPending();
-        ASSERT_NE(nullptr, ActiveView());
-        MainFrame()->MDIMaximize(MainFrame()->MDIGetActive());
-        afxtest::PumpPending();
-    }
-    void TearDown() override
-    {
-        theApp.CloseAllDocuments(TRUE);
-        afxtest::PumpPending();
-    }
-    CCodexDoc* Doc() { return (CCodexDoc*)m_pDoc; }
-
-    std::string m_path;
-    CDocument* m_pDoc = NULL;
+    Viewer() : SampleDocument("viewer.quire") {}
+    CCodexDoc* Doc() { return m_pDoc; }
 };
 
 } // namespace
@@ -223,7 +196,7 @@ TEST_F(Viewer, ViewShowsThePageImageAtItsPlaceAndZoom)
         CSize total = pView->GetTotalSize();
         EXPECT_NEAR(page.cx * c.zoom / 100, total.cx, 2) << c.zoom;
         EXPECT_NEAR(page.cy * c.zoom / 100, total.cy, 2) << c.zoom;
-        std::unique_ptr<afxtest::Canvas> shot = CaptureView();
+        std::unique_ptr<afxtest::Canvas> shot = Capture(ActiveView());
         CRect area(0, 0, std::min(shot->cx, (int)total.cx), std::min(shot->cy, (int)total.cy));
         EXPECT_LT(Difference(*shot, ref, area, c.zoom), 6.0) << "zoom " << c.zoom;
         // Beyond the page, the view's grey.
@@ -236,7 +209,7 @@ TEST_F(Viewer, ViewShowsThePageImageAtItsPlaceAndZoom)
     Key(VK_NEXT);
     CPoint pos = pView->GetScrollPosition();
     ASSERT_GT(pos.y, 0);
-    std::unique_ptr<afxtest::Canvas> shot = CaptureView();
+    std::unique_ptr<afxtest::Canvas> shot = Capture(ActiveView());
     CRect area(0, 0, std::min(shot->cx, (int)page.cx), std::min(shot->cy, (int)(page.cy - pos.y)));
     EXPECT_LT(Difference(*shot, ref, area, 100, pos), 6.0);
     // Against the unscrolled image it is not the same picture.
@@ -378,7 +351,7 @@ void KeyThroughLoop(UINT vk, BOOL bCtrl)
 // The mean grey of an area of the view as it shows now.
 double BoxGrey(const CRect& area)
 {
-    std::unique_ptr<afxtest::Canvas> shot = CaptureView();
+    std::unique_ptr<afxtest::Canvas> shot = Capture(ActiveView());
     double sum = 0;
     int n = 0;
     for (int y = std::max(0L, area.top); y < std::min((long)shot->cy, area.bottom); y++)
@@ -592,7 +565,7 @@ TEST_F(Viewer, OnlyThePageInViewHoldsItsBitmapAndTurningBackShowsItAgain)
     for (UINT n : pages)
     {
         ASSERT_TRUE(pView->MoveToPage(n));
-        CaptureView();   // painted
+        Capture(ActiveView());   // painted
         for (int k = 1; k <= 3; k++)
             EXPECT_EQ(k == (int)n && k != 3, HoldsBitmap(Doc(), k)) << "at page " << n << ", page " << k;
     }
@@ -602,7 +575,7 @@ TEST_F(Viewer, OnlyThePageInViewHoldsItsBitmapAndTurningBackShowsItAgain)
         ASSERT_TRUE(pView->MoveToPage(n));
         PageReference ref;
         ASSERT_TRUE(ref.Load(SamplePath(), n));
-        std::unique_ptr<afxtest::Canvas> shot = CaptureView();
+        std::unique_ptr<afxtest::Canvas> shot = Capture(ActiveView());
         CRect area(0, 0, std::min(shot->cx, (int)ref.size.cx), std::min(shot->cy, (int)ref.size.cy));
         EXPECT_LT(Difference(*shot, ref, area, 100), 6.0) << "page " << n;
     }
