@@ -12,7 +12,8 @@ set_tests_properties(viewer_sample PROPERTIES FIXTURES_SETUP viewer_sample)
 quire_add_test(viewer_app_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewer_test.cpp ${CMAKE_SOURCE_DIR}/platform/afx/tests/afxtest.cpp
   LIBS quireview_app message_probe)
-target_include_directories(viewer_app_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/afx/tests)
+target_include_directories(viewer_app_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/afx/tests
+                           ${CMAKE_SOURCE_DIR}/doclib/tests)
 set_tests_properties(viewer_app_test PROPERTIES FIXTURES_REQUIRED "viewer_sample;message_component"
                      ENVIRONMENT "QUIRE_SAMPLE=${_sample_win}")
 
@@ -44,7 +45,8 @@ set_tests_properties(viewer_imagecmds_test PROPERTIES
 quire_add_test(viewer_ole_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/viewer_ole_test.cpp ${CMAKE_SOURCE_DIR}/platform/afx/tests/afxtest.cpp
   LIBS quireview_app olecontainer)
-target_include_directories(viewer_ole_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/afx/tests)
+target_include_directories(viewer_ole_test PRIVATE ${CMAKE_SOURCE_DIR}/platform/afx/tests
+                           ${CMAKE_SOURCE_DIR}/doclib/tests)
 set_tests_properties(viewer_ole_test PROPERTIES FIXTURES_REQUIRED viewer_sample
                      ENVIRONMENT "QUIRE_SAMPLE=${_sample_win}"
                      RESOURCE_LOCK viewer_ole_registration)

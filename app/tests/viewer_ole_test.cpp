@@ -15,6 +15,7 @@
 #include <OleContainer.h>
 #include <PageWnd.h>
 #include "embedding_support.h"
+#include "flat_test_support.h"
 #include <QuireFlat.h>
 #include <SpanKinds.h>
 #include <ViewerRes.h>
@@ -76,8 +77,7 @@ std::wstring WordsOf(const std::string& bytes)
     DWORD size = 0;
     if (GetWords(&h, &size) == 0 && h != NULL)
     {
-        words = (const WCHAR*)::GlobalLock(h);
-        ::GlobalUnlock(h);
+        words = flattest::BlockText(h);
         ::GlobalFree(h);
     }
     Close();

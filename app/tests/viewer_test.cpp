@@ -4,6 +4,7 @@
 // outside: the view's pixels captured from its window, the clipboard, and
 // the saved file reopened through the document library's flat interface.
 #include "viewer_harness.h"
+#include "flat_test_support.h"
 
 #include <CodexView.h>
 #include <PrintDialogCustom.h>
@@ -62,8 +63,7 @@ std::wstring Words(const std::string& path)
     std::wstring words;
     if (GetWords(&h, &size) == 0 && h != NULL)
     {
-        words = (const WCHAR*)::GlobalLock(h);
-        ::GlobalUnlock(h);
+        words = flattest::BlockText(h);
         ::GlobalFree(h);
     }
     Close();
@@ -79,9 +79,7 @@ std::vector<BYTE> PageBits(const std::string& path, int page)
     HGLOBAL h = NULL;
     if (GetPageDIB(page, &h) == 0 && h != NULL)
     {
-        const BYTE* p = (const BYTE*)::GlobalLock(h);
-        bits.assign(p, p + ::GlobalSize(h));
-        ::GlobalUnlock(h);
+        bits = flattest::BlockBytes(h);
         ::GlobalFree(h);
     }
     Close();
