@@ -130,10 +130,11 @@ struct ShellRecorder
     PFN_SHELLOPEN m_pfnBefore;
 };
 
-// A graphics context of the document's format: 96 dpi, a zoom.
-inline void SetupContext(CGraphicsContext& context, int nZoom = 100)
+// A graphics context of the document's format: a zoom, 96 dpi unless
+// another resolution is under test.
+inline void SetupContext(CGraphicsContext& context, int nZoom = 100, int nDpi = 96)
 {
-    context.m_resolution = CSize(96, 96);
+    context.m_resolution = CSize(nDpi, nDpi);
     context.m_zoom = CSize(nZoom, nZoom);
     context.m_lastZoom = CSize(nZoom, nZoom);
 }

@@ -14,6 +14,14 @@
 #include <string>
 #include <vector>
 
+// A graphics context of a format or commit of page 1.
+inline CGraphicsContext Context(int nZoom, int nDpi = 96)
+{
+    CGraphicsContext context;
+    SetupContext(context, nZoom, nDpi);
+    return context;
+}
+
 // A document with a view: its format runs the tree at the view's zoom and
 // 96 dots per inch.
 class CViewDoc : public CContentDoc

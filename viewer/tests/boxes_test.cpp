@@ -17,14 +17,6 @@ using afxtest::AutoPress;
 
 namespace {
 
-CGraphicsContext Context(int nZoom, int nDpi = 96)
-{
-    CGraphicsContext context;
-    context.m_zoom = context.m_lastZoom = CSize(nZoom, nZoom);
-    context.m_resolution = CSize(nDpi, nDpi);
-    return context;
-}
-
 // The stored XML of a box: its RECT (document units), then options.
 std::string BoxXml(const char* name, CRect rect,
                    std::vector<std::pair<const char*, std::string>> options = {})

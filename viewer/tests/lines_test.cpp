@@ -14,15 +14,6 @@ namespace {
 const COLORREF kRed = RGB(255, 0, 0);
 const COLORREF kGreen = RGB(0, 255, 0);
 
-// A graphics context of a format or commit of page 1.
-CGraphicsContext Context(int nZoom, int nDpi = 96)
-{
-    CGraphicsContext context;
-    context.m_zoom = context.m_lastZoom = CSize(nZoom, nZoom);
-    context.m_resolution = CSize(nDpi, nDpi);
-    return context;
-}
-
 CAnnArrow* NewArrow(AnnotationPages& pages, CPoint start, CPoint end)
 {
     CAnnArrow* pArrow = new CAnnArrow(start, end, *pages.pLayer);
