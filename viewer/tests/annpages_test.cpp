@@ -14,6 +14,9 @@
 #include <vector>
 
 using afxtest::AutoPress;
+using afxtest::ChooseInList;
+using afxtest::Click;
+using afxtest::CurrentPage;
 
 namespace {
 
@@ -92,11 +95,6 @@ std::vector<std::string> Names(const std::vector<std::string>& values)
     return names;
 }
 
-HWND CurrentPage(HWND hSheet)
-{
-    return (HWND)::SendMessageA(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0);
-}
-
 // Shows a sheet of the given pages and runs the action on its current page
 // (then presses the button, IDOK by default).
 int ShowSheet(std::vector<CPropertyPage*> pages, std::function<void(HWND hSheet, HWND hPage)> act,
@@ -123,18 +121,6 @@ void ChooseInCombo(HWND hPage, UINT nID, int nIndex)
     HWND hCombo = ::GetDlgItem(hPage, (int)nID);
     ::SendMessageA(hCombo, CB_SETCURSEL, (WPARAM)nIndex, 0);
     ::SendMessageA(hPage, WM_COMMAND, MAKEWPARAM(nID, CBN_SELCHANGE), (LPARAM)hCombo);
-}
-
-void ChooseInList(HWND hPage, UINT nID, int nIndex)
-{
-    HWND hList = ::GetDlgItem(hPage, (int)nID);
-    ::SendMessageA(hList, LB_SETCURSEL, (WPARAM)nIndex, 0);
-    ::SendMessageA(hPage, WM_COMMAND, MAKEWPARAM(nID, LBN_SELCHANGE), (LPARAM)hList);
-}
-
-void Click(HWND hPage, UINT nID)
-{
-    ::SendMessageA(::GetDlgItem(hPage, (int)nID), BM_CLICK, 0, 0);
 }
 
 CRect ChildRect(HWND hParent, UINT nID)

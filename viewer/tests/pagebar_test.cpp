@@ -16,6 +16,7 @@
 #include <vector>
 
 using afxtest::AutoPress;
+using afxtest::Click;
 
 namespace
 {
@@ -266,11 +267,6 @@ bool Shown(HWND hDlg, int id)
     // The box may not show yet itself: the control's own style tells.
     HWND h = ::GetDlgItem(hDlg, id);
     return h != NULL && (::GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-
-void Click(HWND hDlg, int id)
-{
-    ::SendMessageA(::GetDlgItem(hDlg, id), BM_CLICK, 0, 0);
 }
 
 // Takes the test printer out of the prefix again: other tests see a prefix

@@ -20,6 +20,8 @@
 #include <functional>
 
 using afxtest::AutoPress;
+using afxtest::ChooseInList;
+using afxtest::CurrentPage;
 
 namespace
 {
@@ -500,18 +502,6 @@ TEST(ToolCommands, EachToolCountsItsButtonInTheFramesToolbar)
 
 namespace
 {
-HWND CurrentPage(HWND hSheet)
-{
-    return (HWND)::SendMessageA(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0);
-}
-
-void ChooseInList(HWND hPage, UINT nID, int nIndex)
-{
-    HWND hList = ::GetDlgItem(hPage, (int)nID);
-    ::SendMessageA(hList, LB_SETCURSEL, (WPARAM)nIndex, 0);
-    ::SendMessageA(hPage, WM_COMMAND, MAKEWPARAM(nID, LBN_SELCHANGE), (LPARAM)hList);
-}
-
 // Runs the annotation's properties, acting on the sheet's page and then
 // pressing a button of the sheet.
 void Properties(CContextListener* pAnnotation, std::function<void(HWND hPage)> act,

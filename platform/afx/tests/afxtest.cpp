@@ -1,5 +1,7 @@
 #include "afxtest.h"
 
+#include <prsht.h>
+
 #include <algorithm>
 
 namespace afxtest {
@@ -135,6 +137,23 @@ std::string TextOf(HWND hWnd)
     char sz[1024];
     int n = ::GetWindowTextA(hWnd, sz, sizeof(sz));
     return std::string(sz, n > 0 ? (size_t)n : 0);
+}
+
+HWND CurrentPage(HWND hSheet)
+{
+    return (HWND)::SendMessageA(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+}
+
+void ChooseInList(HWND hPage, UINT nID, int nIndex)
+{
+    HWND hList = ::GetDlgItem(hPage, (int)nID);
+    ::SendMessageA(hList, LB_SETCURSEL, (WPARAM)nIndex, 0);
+    ::SendMessageA(hPage, WM_COMMAND, MAKEWPARAM(nID, LBN_SELCHANGE), (LPARAM)hList);
+}
+
+void Click(HWND hDlg, UINT nID)
+{
+    ::SendMessageA(::GetDlgItem(hDlg, (int)nID), BM_CLICK, 0, 0);
 }
 
 void TypeColour(HWND hDlg, COLORREF color)

@@ -57,6 +57,15 @@ void PumpPending();
 // Text of a window.
 std::string TextOf(HWND hWnd);
 
+// The page a property sheet shows.
+HWND CurrentPage(HWND hSheet);
+
+// A user's selection in a list box, with the notification it sends.
+void ChooseInList(HWND hPage, UINT nID, int nIndex);
+
+// A click of button nID of a dialog, as the user makes it.
+void Click(HWND hDlg, UINT nID);
+
 // Types a colour into the colour dialog's red, green and blue fields, as
 // the user would before pressing OK.
 void TypeColour(HWND hDlg, COLORREF color);
